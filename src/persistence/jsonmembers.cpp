@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr qsizetype kRecordsPerBatch = 512;
+constexpr qsizetype kRecordsPerBatch = 256;
 QByteArray documentText(const QString &key, const QJsonValue &value)
 {
     return QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Indented);
@@ -57,7 +57,7 @@ QByteArray batchText(const Batch &batch)
     for (qsizetype i = batch.first; i < batch.last; ++i) {
         if (i > batch.first)
             text.append(",\n", 2);
-        text.append(qsizetype(8), ' ');
+        text.append("        ", 8);
         (*batch.text)(text, i);
     }
     return text;
@@ -102,7 +102,7 @@ bool JsonMembers::write(QIODevice &device, QString *reason, QThreadPool *pool) c
 
     // Batches are made ahead on the pool, a bounded number at a time, and
     // written in file order as they are done.
-    const size_t ahead = size_t(std::max(2, pool->maxThreadCount() * 2));
+    const size_t ahead = size_t(std::max(2, pool->maxThreadCount() + 1));
     std::deque<QFuture<QByteArray>> made;
     size_t launched = 0;
     size_t written = 0;

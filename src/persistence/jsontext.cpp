@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -42,7 +43,9 @@ void appendAscii(QByteArray &out, char16_t unit)
 
 void indent(QByteArray &out, int depth)
 {
-    out.append(qsizetype(4 * depth), ' ');
+    static const char spaces[] = "                                                                ";
+    for (qsizetype left = 4 * depth; left > 0; left -= qsizetype(sizeof spaces - 1))
+        out.append(spaces, std::min(left, qsizetype(sizeof spaces - 1)));
 }
 
 } // namespace

@@ -208,7 +208,7 @@ void TestJsonMembers::streamMatchesTree_data()
     QTest::newRow("demo data") << demoContent();
     QTest::newRow("awkward texts and numbers") << awkwardContent();
     QTest::newRow("empty model") << ModelData();
-    for (int count : {1, 511, 512, 513, 1024, 1537})
+    for (int count : {1, 255, 256, 257, 511, 512, 513, 1024, 1537})
         QTest::addRow("%d bookings", count) << manyBookings(count);
 }
 
