@@ -9,7 +9,8 @@
 // them meet a save still running. Then keystrokes in the guest dock's
 // search over the 50,000 guests, timed the same way. Last, editor saves
 // with the booking overview's date window on two busy months of the
-// fixture, so that its page holds rows the edits change.
+// fixture, so that its page holds rows the edits change. And the time
+// from an edit until the data file on disk holds it, calm and busy.
 
 #include "benchmain.h"
 #include "foundation/localtimezone.h"
@@ -24,6 +25,7 @@
 #include "calendar_ui/calendarview.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "session/housefile.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -31,6 +33,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -44,6 +47,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -223,5 +227,51 @@ QUELMONT_BENCH(bench_window_edit)
     }
     std::printf("overview rows shown: %d, %s\n", overview->findChild<QTableView *>()->model()->rowCount(),
                 qPrintable(found));
+
+    // An edit until the data file on disk holds it: an editor save made
+    // while the save of the edit before it is still being written, as a
+    // quick user meets it, until the window's data file is written again
+    // and no change is left unsaved. Calm and with the machine busy.
+    HouseFile &file = window.houseFile();
+    const QFileInfo dataFile(file.filePath());
+    if (file.filePath().isEmpty()) {
+        std::fprintf(stderr, "the window has no data file\n");
+        return 1;
+    }
+    for (const bool busy : {false, true}) {
+        std::printf("load average %s\n", qPrintable(BenchTiming::loadAverage()));
+        std::optional<BenchTiming::BusyMachine> spinners;
+        if (busy)
+            spinners.emplace(8);
+        QList<double> onDisk;
+        for (int i = 0; i < 4; ++i) {
+            window.waitForPendingSaves();
+            Booking first = bookings.at((i * 4099 + 17) % bookings.size());
+            first.notes = QStringLiteral("Vorher %1 %2").arg(busy).arg(i);
+            model->bookingService().updateBooking(first);
+            window.findChild<BookingCommands *>()->bookingSaved();
+            spin(50);
+            const QDateTime before = QFileInfo(dataFile.filePath()).lastModified();
+            QElapsedTimer timer;
+            timer.start();
+            Booking edited = bookings.at((i * 2053 + 5) % bookings.size());
+            edited.notes = QStringLiteral("Auf der Platte %1 %2").arg(busy).arg(i);
+            model->bookingService().updateBooking(edited);
+            window.findChild<BookingCommands *>()->bookingSaved();
+            while (file.isModified() || QFileInfo(dataFile.filePath()).lastModified() == before) {
+                if (timer.elapsed() > 120000) {
+                    std::fprintf(stderr, "the edit did not reach the disk\n");
+                    return 1;
+                }
+                spin(5);
+            }
+            onDisk << msSince(timer);
+        }
+        spinners.reset();
+        printMedian90thLongest(busy ? "edit -> on disk, busy (8 spinners)" : "edit -> on disk, calm", onDisk);
+        const double longest = *std::max_element(onDisk.cbegin(), onDisk.cend());
+        std::printf("edit -> on disk, %s: longest %.1f s, limit 10 s: %s\n", busy ? "busy" : "calm",
+                    longest / 1000.0, BenchTiming::verdict(longest < 10000));
+    }
     return 0;
 }
