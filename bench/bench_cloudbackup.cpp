@@ -26,7 +26,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -76,10 +75,7 @@ QUELMONT_BENCH(bench_cloudbackup)
     service.setClock([&clock] { return clock; });
     // Calm, then with the machine busy.
     for (const bool busy : {false, true}) {
-        std::printf("load average %s\n", qPrintable(BenchTiming::loadAverage()));
-        std::optional<BenchTiming::BusyMachine> spinners;
-        if (busy)
-            spinners.emplace(8);
+        auto spinners = BenchTiming::startRound(busy);
         std::vector<double> cp;
         std::vector<double> cpSynced;
         std::vector<double> backup;

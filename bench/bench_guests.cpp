@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -76,10 +75,7 @@ QUELMONT_BENCH(bench_guests)
     const RecordList<Guest> guests = store.guests();
     // Calm, then with the machine busy.
     for (const bool busy : {false, true}) {
-        std::printf("load average %s\n", qPrintable(BenchTiming::loadAverage()));
-        std::optional<BenchTiming::BusyMachine> spinners;
-        if (busy)
-            spinners.emplace(8);
+        auto spinners = BenchTiming::startRound(busy);
 
         // Search keystrokes: typing and erasing a name piece by piece.
         std::vector<double> keystrokes;
@@ -145,10 +141,7 @@ QUELMONT_BENCH(bench_guests)
         });
         search->clear();
         QCoreApplication::processEvents();
-        std::printf("load average %s\n", qPrintable(BenchTiming::loadAverage()));
-        std::optional<BenchTiming::BusyMachine> spinners;
-        if (busy)
-            spinners.emplace(8);
+        auto spinners = BenchTiming::startRound(busy);
         const int before = store.guestCount();
         const double importMs = timeToIdle([&] { window.onImportGuestsCsv(); });
         spinners.reset();

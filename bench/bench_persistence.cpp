@@ -37,7 +37,6 @@
 #include <cstring>
 #include <vector>
 #include <functional>
-#include <optional>
 #include <malloc.h>
 
 namespace {
@@ -292,10 +291,7 @@ QUELMONT_BENCH(bench_persistence)
         });
     };
     for (const bool busy : {false, true}) {
-        std::printf("load average %s\n", qPrintable(BenchTiming::loadAverage()));
-        std::optional<BenchTiming::BusyMachine> spinners;
-        if (busy)
-            spinners.emplace(8);
+        auto spinners = BenchTiming::startRound(busy);
         const Step window = windowSave();
         const Step anchor = busy ? bareAgain() : bareSave;
         spinners.reset();

@@ -47,7 +47,6 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <optional>
 
 namespace {
 
@@ -239,10 +238,7 @@ QUELMONT_BENCH(bench_window_edit)
         return 1;
     }
     for (const bool busy : {false, true}) {
-        std::printf("load average %s\n", qPrintable(BenchTiming::loadAverage()));
-        std::optional<BenchTiming::BusyMachine> spinners;
-        if (busy)
-            spinners.emplace(8);
+        auto spinners = BenchTiming::startRound(busy);
         QList<double> onDisk;
         for (int i = 0; i < 4; ++i) {
             window.waitForPendingSaves();

@@ -16,10 +16,10 @@ class QThreadPool;
 
 // The members of the data file's top-level object while they are put
 // together. A small member is kept as its value; a record list is kept as
-// the list and its converter, so its objects are made only when they are
-// needed: all at once for the tree (toObject), a batch at a time for the
-// stream (write). The lists are referenced, not copied: the content they
-// come from must outlive this object.
+// the list and its converters, so that nothing is made before it is
+// needed: all objects at once for the tree (toObject), the records' text
+// a batch at a time for the stream (write). The lists are referenced, not
+// copied: the content they come from must outlive this object.
 class JsonMembers
 {
 public:
