@@ -1,7 +1,7 @@
 #include "persistence/jsontext.h"
 
-#include <QJsonArray>
 #include <QCborValue>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
 
@@ -22,7 +22,7 @@ void appendEscape(QByteArray &out, char16_t unit)
     out.append(escape, sizeof escape);
 }
 
-// Below 0x80: as it is, or its short escape, or \u00XX.
+// Below 0x80: as it is, its short escape or its six-character one.
 void appendAscii(QByteArray &out, char16_t unit)
 {
     if (unit >= 0x20 && unit != '"' && unit != '\\') {
