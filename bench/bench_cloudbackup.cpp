@@ -70,45 +70,54 @@ QUELMONT_BENCH(bench_cloudbackup)
     std::printf("data file: %.1f MB\n", double(QFileInfo(dataFile).size()) / 1048576.0);
 
     const int runs = 7;
-    std::vector<double> cp;
-    std::vector<double> cpSynced;
-    std::vector<double> backup;
     QDateTime clock(QDate(2026, 1, 1), QTime(0, 0));
     CloudBackupService service;
     service.setClock([&clock] { return clock; });
-    for (int run = 0; run < runs; ++run) {
-        QTemporaryDir target;
-        const QString copy = target.filePath(QStringLiteral("copy.json"));
-        cp.push_back(elapsedMs([&] { QProcess::execute(QStringLiteral("cp"), {dataFile, copy}); }));
-        // The save file puts its copy on the disk before it is renamed;
-        // cp followed by sync of the copy does the same work.
-        const QString synced = target.filePath(QStringLiteral("synced.json"));
-        cpSynced.push_back(elapsedMs([&] {
-            QProcess::execute(QStringLiteral("cp"), {dataFile, synced});
-            QProcess::execute(QStringLiteral("sync"), {synced});
-        }));
-        QTemporaryDir folder;
-        localFolder(service)->setFolderPath(folder.path());
-        service.selectProvider(QStringLiteral("local_folder"));
-        bool ok = false;
-        const auto connection = QObject::connect(&service, &CloudBackupService::backupFinished,
-                                                 [&ok](bool success, const QString &) { ok = success; });
-        backup.push_back(elapsedMs([&] { service.backupNow(dataFile); }));
-        QObject::disconnect(connection);
-        if (!ok) {
-            std::fprintf(stderr, "backup failed\n");
-            return 1;
+    // Calm, then with the machine busy.
+    for (const bool busy : {false, true}) {
+        auto spinners = BenchTiming::startRound(busy);
+        std::vector<double> cp;
+        std::vector<double> cpSynced;
+        std::vector<double> backup;
+        for (int run = 0; run < runs; ++run) {
+            QTemporaryDir target;
+            const QString copy = target.filePath(QStringLiteral("copy.json"));
+            cp.push_back(elapsedMs([&] { QProcess::execute(QStringLiteral("cp"), {dataFile, copy}); }));
+            // The save file puts its copy on the disk before it is renamed;
+            // cp followed by sync of the copy does the same work.
+            const QString synced = target.filePath(QStringLiteral("synced.json"));
+            cpSynced.push_back(elapsedMs([&] {
+                QProcess::execute(QStringLiteral("cp"), {dataFile, synced});
+                QProcess::execute(QStringLiteral("sync"), {synced});
+            }));
+            QTemporaryDir folder;
+            localFolder(service)->setFolderPath(folder.path());
+            service.selectProvider(QStringLiteral("local_folder"));
+            bool ok = false;
+            const auto connection = QObject::connect(&service, &CloudBackupService::backupFinished,
+                                                     [&ok](bool success, const QString &) { ok = success; });
+            backup.push_back(elapsedMs([&] { service.backupNow(dataFile); }));
+            QObject::disconnect(connection);
+            if (!ok) {
+                std::fprintf(stderr, "backup failed\n");
+                return 1;
+            }
+            clock = clock.addSecs(1);
         }
-        clock = clock.addSecs(1);
+        spinners.reset();
+        const char *when = busy ? "busy" : "calm";
+        std::printf("%s:\n", when);
+        BenchTiming::report("cp of the data file", cp);
+        BenchTiming::report("cp and sync of the data file", cpSynced);
+        BenchTiming::report("backup of the data file", backup);
+        // A backup is on disk when it is done, so its anchor is cp followed by
+        // sync; plain cp ends in the page cache and is printed for reference.
+        const double ratio = BenchTiming::median(backup) / BenchTiming::median(cpSynced);
+        std::printf("backup / cp, %s: %.2f (reference)\n", when,
+                    BenchTiming::median(backup) / BenchTiming::median(cp));
+        std::printf("backup / (cp and sync), %s: %.2f, limit 1.0 -> %s\n", when, ratio,
+                    BenchTiming::verdict(ratio <= 1.0));
     }
-    BenchTiming::report("cp of the data file", cp);
-    BenchTiming::report("cp and sync of the data file", cpSynced);
-    BenchTiming::report("backup of the data file", backup);
-    // A backup is on disk when it is done, so its anchor is cp followed by
-    // sync; plain cp ends in the page cache and is printed for reference.
-    const double ratio = BenchTiming::median(backup) / BenchTiming::median(cpSynced);
-    std::printf("backup / cp: %.2f (reference)\n", BenchTiming::median(backup) / BenchTiming::median(cp));
-    std::printf("backup / (cp and sync): %.2f, limit 1.0 -> %s\n", ratio, BenchTiming::verdict(ratio <= 1.0));
 
     // 5,000 backups in one folder: list them, then one backup that prunes
     // the folder down to the keep count.

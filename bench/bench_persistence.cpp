@@ -268,6 +268,45 @@ QUELMONT_BENCH(bench_persistence)
     line("bare QJsonDocument save (tree):", bareSave);
     std::printf("save time ratio ours/bare: %.2f; files byte-identical: %s\n", ourSave.seconds / bareSave.seconds,
                 same ? "yes" : "NO");
+
+    // The window's own save: the saver the program uses, from the request
+    // until the file is in place, against the bare save of the same
+    // content, calm and with the machine busy.
+    const auto windowSave = [&] {
+        return measure([&] {
+            AsyncDataSaver saver;
+            bool ok = false;
+            QObject::connect(&saver, &AsyncDataSaver::saveFinished,
+                             [&ok](const AsyncDataSaver::Outcome &outcome) { ok = outcome.ok; });
+            AsyncDataSaver::Request plain;
+            plain.targetPath = ours;
+            saver.save(store, plain);
+            saver.waitForIdle();
+            return ok;
+        });
+    };
+    const auto bareAgain = [&] {
+        return measure([&] {
+            const QJsonObject document = JsonPersistence::contentToJson(JsonPersistence::snapshot(store));
+            QFile file(bare);
+            return file.open(QIODevice::WriteOnly)
+                   && file.write(QJsonDocument(document).toJson(QJsonDocument::Indented)) > 0;
+        });
+    };
+    for (const bool busy : {false, true}) {
+        auto spinners = BenchTiming::startRound(busy);
+        const Step window = windowSave();
+        const Step anchor = busy ? bareAgain() : bareSave;
+        spinners.reset();
+        const char *when = busy ? "busy (8 spinners)" : "calm";
+        line(busy ? "window's save, busy:" : "window's save, calm:", window);
+        const double ratio = window.seconds / anchor.seconds;
+        const double peak = double(window.peakKiB) / double(modelKiB);
+        std::printf("window's save / bare save, %s: %.2f (%.2f s / %.2f s), limit 0.60: %s\n", when, ratio,
+                    window.seconds, anchor.seconds, BenchTiming::verdict(ratio <= 0.6));
+        std::printf("window's save peak, %s: %.2f x the loaded model, limit 1.15: %s\n", when, peak,
+                    BenchTiming::verdict(peak <= 1.15));
+    }
     std::printf("%-34s %6.2f s   peak %6.0f MiB\n", "our load:", ourLoad.seconds, mib(ourLoad.peakKiB));
     std::printf("%-34s %6.2f s   peak %6.0f MiB (read and parse only; the model stays loaded meanwhile)\n",
                 "bare QJsonDocument read+parse:", bareLoad.seconds, mib(bareLoad.peakKiB));

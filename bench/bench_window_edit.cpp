@@ -12,7 +12,8 @@
 // fixture, so that its page holds rows the edits change. And the booking
 // editor opened on stored bookings through the window's own command, from
 // the call until the editor is painted and the event loop idle, calm and
-// with a busy machine.
+// with a busy machine. And the time from an edit until the data file on
+// disk holds it, calm and busy.
 //
 // Beside these, calm and on a busy machine, each on a window just handed
 // the fixture: the longest the event loop is held in the first 10 s after
@@ -43,6 +44,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -437,5 +439,47 @@ QUELMONT_BENCH(bench_window_edit)
         printMedian90thLongest("GUI-thread CPU time per open, busy", editCpu);
     }
     std::printf("load average (1, 5, 15 min): %s\n", qPrintable(BenchTiming::loadAverage()));
+    // An edit until the data file on disk holds it: an editor save made
+    // while the save of the edit before it is still being written, as a
+    // quick user meets it, until the window's data file is written again
+    // and no change is left unsaved. Calm and with the machine busy.
+    HouseFile &file = window.houseFile();
+    const QFileInfo dataFile(file.filePath());
+    if (file.filePath().isEmpty()) {
+        std::fprintf(stderr, "the window has no data file\n");
+        return 1;
+    }
+    for (const bool busy : {false, true}) {
+        auto spinners = BenchTiming::startRound(busy);
+        QList<double> onDisk;
+        for (int i = 0; i < 4; ++i) {
+            window.waitForPendingSaves();
+            Booking first = bookings.at((i * 4099 + 17) % bookings.size());
+            first.notes = QStringLiteral("Vorher %1 %2").arg(busy).arg(i);
+            model->bookingService().updateBooking(first);
+            window.findChild<BookingCommands *>()->bookingSaved();
+            spin(50);
+            const QDateTime before = QFileInfo(dataFile.filePath()).lastModified();
+            QElapsedTimer timer;
+            timer.start();
+            Booking edited = bookings.at((i * 2053 + 5) % bookings.size());
+            edited.notes = QStringLiteral("Auf der Platte %1 %2").arg(busy).arg(i);
+            model->bookingService().updateBooking(edited);
+            window.findChild<BookingCommands *>()->bookingSaved();
+            while (file.isModified() || QFileInfo(dataFile.filePath()).lastModified() == before) {
+                if (timer.elapsed() > 120000) {
+                    std::fprintf(stderr, "the edit did not reach the disk\n");
+                    return 1;
+                }
+                spin(5);
+            }
+            onDisk << msSince(timer);
+        }
+        spinners.reset();
+        printMedian90thLongest(busy ? "edit -> on disk, busy (8 spinners)" : "edit -> on disk, calm", onDisk);
+        const double longest = *std::max_element(onDisk.cbegin(), onDisk.cend());
+        std::printf("edit -> on disk, %s: longest %.1f s, limit 10 s: %s\n", busy ? "busy" : "calm",
+                    longest / 1000.0, BenchTiming::verdict(longest < 10000));
+    }
     return 0;
 }

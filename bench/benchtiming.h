@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <sys/types.h>
@@ -98,6 +99,14 @@ public:
 private:
     std::vector<pid_t> m_children;
 };
+
+// One round of figures: with the machine busy (8 spinners) or calm, the
+// load printed before it. Reset the pointer to end the spinners.
+inline std::unique_ptr<BusyMachine> startRound(bool busy)
+{
+    std::printf("load average %s\n", qPrintable(loadAverage()));
+    return busy ? std::make_unique<BusyMachine>(8) : nullptr;
+}
 
 // "met" or "NOT MET", for the verdict each limit prints.
 inline const char *verdict(bool met)

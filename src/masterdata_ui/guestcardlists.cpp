@@ -8,6 +8,8 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 GuestNotesModel::GuestNotesModel(QObject *parent)
@@ -96,9 +98,13 @@ QList<LineTableModel::Line> GuestHistoryModel::computeLines() const
                                  Invoices));
         }
     }
+    // The guest's letters are those of the guest's bookings: a look-up in
+    // these few ids, not in all bookings, for each letter of the house.
+    QSet<int> bookingIds;
+    for (const Booking &booking : bookings)
+        bookingIds.insert(booking.id);
     for (const Correspondence &letter : store.correspondenceList()) {
-        const Booking *booking = store.bookingService().bookingById(letter.booking_id);
-        if (!booking || booking->guest_id != m_guestId)
+        if (!bookingIds.contains(letter.booking_id))
             continue;
         entries.append(entry(QStringLiteral("c%1").arg(letter.id), letter.date.date(),
                              letter.type.isEmpty() ? tr("Sonstiges") : letter.type, letter.subject,

@@ -46,10 +46,13 @@ namespace {
 
 constexpr auto stampCreatedNow = [](auto &record) { record.created_at = QDateTime::currentDateTime(); };
 
-// An empty text never matches, not even another empty one.
+// An empty text never matches, not even another empty one. Qt compares
+// without case unit by unit, so texts of different lengths never match;
+// checked first, that spares reading the text of almost every guest in a
+// search over all of them.
 bool sameText(const QString &a, const QString &b)
 {
-    return !a.isEmpty() && QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    return !a.isEmpty() && a.size() == b.size() && QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
 template<template<typename> class L, typename T>

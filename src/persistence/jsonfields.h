@@ -1,5 +1,6 @@
 #pragma once
 
+#include "persistence/jsontext.h"
 #include "persistence/jsonvalue.h"
 
 #include "foundation/isodatetime.h"
@@ -11,6 +12,7 @@
 #include <QLatin1String>
 
 #include <array>
+#include <functional>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -26,13 +28,28 @@
 
 namespace JsonFields {
 
+// The date and time forms: an object takes Qt's text of the value, the
+// text writer makes the same bytes itself.
+inline void insertDate(QJsonObject &o, QLatin1String key, const QDate &date) { o.insert(key, dateToJsonText(date)); }
+inline void insertDate(JsonText::Object &o, QLatin1String key, const QDate &date) { o.insertDate(key, date); }
+inline void insertDateTime(QJsonObject &o, QLatin1String key, const QDateTime &stamp)
+{
+    o.insert(key, dateTimeToJsonText(stamp));
+}
+inline void insertDateTime(JsonText::Object &o, QLatin1String key, const QDateTime &stamp)
+{
+    o.insertDateTime(key, stamp);
+}
+inline void insertTime(QJsonObject &o, QLatin1String key, const QTime &time) { o.insert(key, timeToJsonText(time)); }
+inline void insertTime(JsonText::Object &o, QLatin1String key, const QTime &time) { o.insertTime(key, time); }
+
 template<typename Form>
 struct Codec;
 
 template<>
 struct Codec<FieldForm::Plain> {
-    template<typename T>
-    static void write(QJsonObject &o, QLatin1String key, const T &value) { o.insert(key, value); }
+    template<typename O, typename T>
+    static void write(O &o, QLatin1String key, const T &value) { o.insert(key, value); }
     template<typename V>
     static void read(const V &v, int &member) { member = readJsonInt(v, member); }
     template<typename V>
@@ -45,7 +62,8 @@ struct Codec<FieldForm::Plain> {
 
 template<>
 struct Codec<FieldForm::TextOrDefault> {
-    static void write(QJsonObject &o, QLatin1String key, const QString &value) { o.insert(key, value); }
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QString &value) { o.insert(key, value); }
     template<typename V>
     static void read(const V &v, QString &member)
     {
@@ -57,7 +75,8 @@ struct Codec<FieldForm::TextOrDefault> {
 
 template<>
 struct Codec<FieldForm::TextIfSet> {
-    static void write(QJsonObject &o, QLatin1String key, const QString &value)
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QString &value)
     {
         if (!value.isEmpty())
             o.insert(key, value);
@@ -68,28 +87,32 @@ struct Codec<FieldForm::TextIfSet> {
 
 template<>
 struct Codec<FieldForm::Money> {
-    static void write(QJsonObject &o, QLatin1String key, qint64 cents) { o.insert(key, moneyToJsonNumber(cents)); }
+    template<typename O>
+    static void write(O &o, QLatin1String key, qint64 cents) { o.insert(key, moneyToJsonNumber(cents)); }
     template<typename V>
     static void read(const V &v, qint64 &member) { member = Money::fromEuros(readJsonEuros(v)); }
 };
 
 template<>
 struct Codec<FieldForm::MoneyText> {
-    static void write(QJsonObject &o, QLatin1String key, qint64 cents) { o.insert(key, moneyToTwoDecimalText(cents)); }
+    template<typename O>
+    static void write(O &o, QLatin1String key, qint64 cents) { o.insert(key, moneyToTwoDecimalText(cents)); }
     template<typename V>
     static void read(const V &v, qint64 &member) { Codec<FieldForm::Money>::read(v, member); }
 };
 
 template<>
 struct Codec<FieldForm::DecimalText> {
-    static void write(QJsonObject &o, QLatin1String key, double value) { o.insert(key, doubleToTwoDecimalText(value)); }
+    template<typename O>
+    static void write(O &o, QLatin1String key, double value) { o.insert(key, doubleToTwoDecimalText(value)); }
     template<typename V>
     static void read(const V &v, double &member) { member = readJsonDouble(v, member); }
 };
 
 template<>
 struct Codec<FieldForm::Date> {
-    static void write(QJsonObject &o, QLatin1String key, const QDate &date) { o.insert(key, dateToJsonText(date)); }
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QDate &date) { insertDate(o, key, date); }
     template<typename V>
     static void read(const V &v, QDate &member) { member = readJsonDate(v); }
 };
@@ -97,18 +120,20 @@ struct Codec<FieldForm::Date> {
 // Left out when unset; read like the plain form.
 template<>
 struct Codec<FieldForm::DateIfSet> : Codec<FieldForm::Date> {
-    static void write(QJsonObject &o, QLatin1String key, const QDate &date)
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QDate &date)
     {
         if (date.isValid())
-            o.insert(key, dateToJsonText(date));
+            insertDate(o, key, date);
     }
 };
 
 template<>
 struct Codec<FieldForm::DateTime> {
-    static void write(QJsonObject &o, QLatin1String key, const QDateTime &stamp)
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QDateTime &stamp)
     {
-        o.insert(key, dateTimeToJsonText(stamp));
+        insertDateTime(o, key, stamp);
     }
     template<typename V>
     static void read(const V &v, QDateTime &member) { member = readJsonDateTime(v); }
@@ -116,16 +141,18 @@ struct Codec<FieldForm::DateTime> {
 
 template<>
 struct Codec<FieldForm::DateTimeIfSet> : Codec<FieldForm::DateTime> {
-    static void write(QJsonObject &o, QLatin1String key, const QDateTime &stamp)
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QDateTime &stamp)
     {
         if (stamp.isValid())
-            o.insert(key, dateTimeToJsonText(stamp));
+            insertDateTime(o, key, stamp);
     }
 };
 
 template<>
 struct Codec<FieldForm::Time> {
-    static void write(QJsonObject &o, QLatin1String key, const QTime &time) { o.insert(key, timeToJsonText(time)); }
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QTime &time) { insertTime(o, key, time); }
     // Any other text is parsed as ISO; an unparsable one stays invalid.
     template<typename V>
     static void read(const V &v, QTime &member)
@@ -138,10 +165,11 @@ struct Codec<FieldForm::Time> {
 
 template<>
 struct Codec<FieldForm::TimeIfSet> {
-    static void write(QJsonObject &o, QLatin1String key, const QTime &time)
+    template<typename O>
+    static void write(O &o, QLatin1String key, const QTime &time)
     {
         if (time.isValid())
-            o.insert(key, timeToJsonText(time));
+            insertTime(o, key, time);
     }
     // Anything else means no time of its own. Most records have none, and
     // Qt's parser is slow even on empty text.
@@ -155,7 +183,8 @@ struct Codec<FieldForm::TimeIfSet> {
 
 template<>
 struct Codec<FieldForm::StatusKey> {
-    static void write(QJsonObject &o, QLatin1String key, BookingStatus status)
+    template<typename O>
+    static void write(O &o, QLatin1String key, BookingStatus status)
     {
         o.insert(key, bookingStatusKey(status));
     }
@@ -219,15 +248,29 @@ inline QLatin1String latin1(std::string_view key)
     return QLatin1String(key.data(), qsizetype(key.size()));
 }
 
-template<typename Record, typename Field>
-void writeField(QJsonObject &o, const Record &record, const Field &field)
+template<typename Object, typename Record, typename Field>
+void writeField(Object &o, const Record &record, const Field &field)
 {
     if constexpr (inTable<typename Field::form>)
         Codec<typename Field::form>::write(o, latin1(field.key), record.*field.member);
 }
 
+// Keys that JsonText::Object may write as they stand.
 template<typename Record, std::size_t... I>
-void writeFields(QJsonObject &o, const Record &record, std::index_sequence<I...>)
+constexpr bool keysPlain(std::index_sequence<I...>)
+{
+    const auto plain = [](std::string_view key) {
+        for (const char c : key) {
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+                return false;
+        }
+        return true;
+    };
+    return (plain(std::get<I>(table<Record>).key) && ...);
+}
+
+template<typename Object, typename Record, std::size_t... I>
+void writeFields(Object &o, const Record &record, std::index_sequence<I...>)
 {
     static_assert(keysUnique<Record>(), "a key stands twice in the field table");
     (writeField(o, record, std::get<writeOrder<Record>[I]>(table<Record>)), ...);
@@ -256,6 +299,30 @@ QJsonObject toJson(const Record &record)
     QJsonObject o;
     write(o, record);
     return o;
+}
+
+// The text of toJson(record) as QJsonDocument::Indented writes it at
+// `depth`, made without the object. `before` adds the members written by
+// hand: those whose keys come before the table's, and the later ones.
+template<typename Record>
+void appendText(QByteArray &out, const Record &record, int depth,
+                const std::function<void(JsonText::Object &)> &before = {})
+{
+    static_assert(Detail::keysPlain<Record>(std::make_index_sequence<Detail::fieldCount<Record>>()),
+                  "a key of the table needs escaping in JSON text");
+    JsonText::Object o(out, depth);
+    if (before)
+        before(o);
+    Detail::writeFields(o, record, std::make_index_sequence<Detail::fieldCount<Record>>());
+}
+
+// A list of such records as an array.
+template<typename List>
+void appendArrayText(QByteArray &out, const List &records, int depth)
+{
+    JsonText::appendArray(out, records.size(), depth, [&records](QByteArray &text, qsizetype i, int at) {
+        appendText(text, records.at(i), at);
+    });
 }
 
 // A record with its defaults, then every member of the table read over it.

@@ -14,19 +14,14 @@
 #include <deque>
 #include <vector>
 
-// The text of every piece comes from QJsonDocument itself, so numbers,
-// strings and escapes are Qt's to the byte. A member is written as the
-// document {key: value} makes it, less the braces around it; a batch of
-// records as the document {key: [records]} makes it, less the lines before
-// and after its elements. Both are at the depth they have in the file.
+// A small member is written as the document {key: value} makes it, less
+// the braces around it. The records of a list are made as text by
+// JsonText, which writes what QJsonDocument would, at their depth in the
+// file, without a document.
 
 namespace {
 
-constexpr qsizetype kRecordsPerBatch = 512;
-// What closes {key: [...]} after its last element.
-const char kListClose[] = "\n    ]\n}\n";
-constexpr qsizetype kListCloseSize = sizeof(kListClose) - 1;
-
+constexpr qsizetype kRecordsPerBatch = 256;
 QByteArray documentText(const QString &key, const QJsonValue &value)
 {
     return QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Indented);
@@ -50,20 +45,22 @@ bool put(QIODevice &device, const char *text, QString *reason)
 }
 
 struct Batch {
-    QString key;
-    const std::function<QJsonObject(qsizetype)> *element = nullptr;
+    const std::function<void(QByteArray &, qsizetype)> *text = nullptr;
     qsizetype first = 0;
     qsizetype last = 0;
-    bool opensList = false;
-    bool closesList = false;
 };
 
+// The batch's elements, each on its lines at its depth, joined by ",\n".
 QByteArray batchText(const Batch &batch)
 {
-    QJsonArray array;
-    for (qsizetype i = batch.first; i < batch.last; ++i)
-        array.append((*batch.element)(i));
-    return documentText(batch.key, array);
+    QByteArray text;
+    for (qsizetype i = batch.first; i < batch.last; ++i) {
+        if (i > batch.first)
+            text.append(",\n", 2);
+        text.append("        ", 8);
+        (*batch.text)(text, i);
+    }
+    return text;
 }
 
 } // namespace
@@ -99,21 +96,13 @@ bool JsonMembers::write(QIODevice &device, QString *reason, QThreadPool *pool) c
             continue;
         }
         valueTexts << QByteArray();
-        for (qsizetype first = 0; first < list->count; first += kRecordsPerBatch) {
-            Batch batch;
-            batch.key = key;
-            batch.element = &list->element;
-            batch.first = first;
-            batch.last = std::min(list->count, first + kRecordsPerBatch);
-            batch.opensList = first == 0;
-            batch.closesList = batch.last == list->count;
-            batches.push_back(batch);
-        }
+        for (qsizetype first = 0; first < list->count; first += kRecordsPerBatch)
+            batches.push_back(Batch{&list->text, first, std::min(list->count, first + kRecordsPerBatch)});
     }
 
     // Batches are made ahead on the pool, a bounded number at a time, and
     // written in file order as they are done.
-    const size_t ahead = size_t(std::max(2, pool->maxThreadCount() * 2));
+    const size_t ahead = size_t(std::max(2, pool->maxThreadCount() + 1));
     std::deque<QFuture<QByteArray>> made;
     size_t launched = 0;
     size_t written = 0;
@@ -154,20 +143,22 @@ bool JsonMembers::write(QIODevice &device, QString *reason, QThreadPool *pool) c
                 return fail();
             continue;
         }
-        for (bool closed = false; !closed;) {
+        QByteArray head("    ");
+        JsonText::appendString(head, keys.at(k));
+        head.append(": [\n");
+        if (!put(device, head.constData(), head.size(), reason))
+            return fail();
+        const qsizetype count = m_lists.value(keys.at(k)).count;
+        for (qsizetype done = 0; done < count;) {
             const QByteArray text = made.front().result();
             made.pop_front();
             const Batch &batch = batches[written++];
             launch();
-            // After "{\n" comes the line "    \"key\": [\n", then the elements.
-            const qsizetype headEnd = text.indexOf('\n', 2) + 1;
-            const qsizetype elementsEnd = text.size() - kListCloseSize;
-            Q_ASSERT(headEnd > 0 && text.endsWith(kListClose));
-            const bool ok = batch.opensList ? put(device, text.constData() + 2, headEnd - 2, reason)
-                                            : put(device, ",\n", reason);
-            if (!ok || !put(device, text.constData() + headEnd, elementsEnd - headEnd, reason))
+            if (done > 0 && !put(device, ",\n", reason))
                 return fail();
-            closed = batch.closesList;
+            if (!put(device, text.constData(), text.size(), reason))
+                return fail();
+            done = batch.last;
         }
         if (!put(device, "\n    ]", reason))
             return fail();

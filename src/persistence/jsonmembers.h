@@ -1,6 +1,7 @@
 #pragma once
 
-#include "model/recordlist.h"
+#include "persistence/jsonfields.h"
+#include "persistence/jsontext.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -8,33 +9,48 @@
 #include <QString>
 
 #include <functional>
+#include <type_traits>
 
 class QIODevice;
 class QThreadPool;
 
 // The members of the data file's top-level object while they are put
 // together. A small member is kept as its value; a record list is kept as
-// the list and its converter, so its objects are made only when they are
-// needed: all at once for the tree (toObject), a batch at a time for the
-// stream (write). The lists are referenced, not copied: the content they
-// come from must outlive this object.
+// the list and its converters, so that nothing is made before it is
+// needed: all objects at once for the tree (toObject), the records' text
+// a batch at a time for the stream (write). The lists are referenced, not
+// copied: the content they come from must outlive this object.
 class JsonMembers
 {
 public:
     void insert(const QString &key, const QJsonValue &value) { m_values.insert(key, value); }
-    template<typename T, typename Writer>
-    void insertRecords(const QString &key, const QList<T> &records, Writer write)
+    template<typename List, typename Writer>
+    void insertRecords(const QString &key, const List &records, Writer write)
     {
-        m_lists.insert(key, RecordList{records.size(), [&records, write](qsizetype i) {
-                                           return write(records.at(i));
+        insertRecords(key, records, write, [write](QByteArray &out, const auto &record, int depth) {
+            JsonText::appendValue(out, QJsonObject(write(record)), depth);
+        });
+    }
+    // With the text of a record made by `writeText(out, record, depth)`,
+    // the same bytes as the object `write` gives, without the object.
+    template<typename List, typename Writer, typename TextWriter>
+    void insertRecords(const QString &key, const List &records, Writer write, TextWriter writeText)
+    {
+        m_lists.insert(key, RecordList{records.size(),
+                                       [&records, write](qsizetype i) { return QJsonObject(write(records.at(i))); },
+                                       [&records, writeText](QByteArray &out, qsizetype i) {
+                                           writeText(out, records.at(i), kRecordDepth);
                                        }});
     }
-    template<typename T, typename Writer>
-    void insertRecords(const QString &key, const ::RecordList<T> &records, Writer write)
+    // Records that the field table writes whole.
+    template<typename List>
+    void insertTableRecords(const QString &key, const List &records)
     {
-        m_lists.insert(key, RecordList{records.size(), [&records, write](qsizetype i) {
-                                           return write(records.at(i));
-                                       }});
+        using Record = std::decay_t<decltype(records.at(0))>;
+        insertRecords(key, records, JsonFields::toJson<Record>,
+                      [](QByteArray &out, const Record &record, int depth) {
+                          JsonFields::appendText(out, record, depth);
+                      });
     }
     // The members held as values, for changes made to them before writing.
     QJsonObject &values() { return m_values; }
@@ -49,9 +65,14 @@ public:
     bool write(QIODevice &device, QString *reason = nullptr, QThreadPool *pool = nullptr) const;
 
 private:
+    // A record of a list in the file: {"key": [record, ...]} in the root.
+    static constexpr int kRecordDepth = 2;
+
     struct RecordList {
         qsizetype count = 0;
         std::function<QJsonObject(qsizetype)> element;
+        // Appends the text of the element at its depth in the file.
+        std::function<void(QByteArray &, qsizetype)> text;
     };
 
     QJsonObject m_values;

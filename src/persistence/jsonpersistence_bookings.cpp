@@ -33,15 +33,25 @@ Service JsonPersistence::serviceFromJson(const QJsonObject &o, bool withBookingI
 
 void JsonPersistence::writeBookings(JsonMembers &root, const ModelData &c)
 {
-    root.insertRecords(QStringLiteral("bookings"), c.bookings, bookingToJson);
-    root.insertRecords(QStringLiteral("payments"), c.payments, JsonFields::toJson<Payment>);
-    root.insertRecords(QStringLiteral("services"), c.services, [](const Service &s) {
-                    return serviceToJson(s, true);
-                });
-    root.insertRecords(QStringLiteral("global_services"), c.global_services, [](const Service &s) {
-                    return serviceToJson(s, false);
-                });
-    root.insertRecords(QStringLiteral("correspondences"), c.correspondences, JsonFields::toJson<Correspondence>);
+    root.insertTableRecords(QStringLiteral("bookings"), c.bookings);
+    root.insertTableRecords(QStringLiteral("payments"), c.payments);
+    // The text of serviceToJson's object, made without it.
+    const auto serviceText = [](bool withBookingId) {
+        return [withBookingId](QByteArray &out, const Service &s, int depth) {
+            JsonFields::appendText(out, s, depth, [&s, withBookingId](JsonText::Object &o) {
+                if (withBookingId)
+                    o.insertLater(QLatin1String("booking_id"),
+                                  [&s](QByteArray &text, int) { JsonText::appendNumber(text, s.booking_id); });
+            });
+        };
+    };
+    root.insertRecords(
+        QStringLiteral("services"), c.services, [](const Service &s) { return serviceToJson(s, true); },
+        serviceText(true));
+    root.insertRecords(
+        QStringLiteral("global_services"), c.global_services, [](const Service &s) { return serviceToJson(s, false); },
+        serviceText(false));
+    root.insertTableRecords(QStringLiteral("correspondences"), c.correspondences);
 }
 
 void JsonPersistence::readBookings(const QJsonObject &root, ModelData &c)

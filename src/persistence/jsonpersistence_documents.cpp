@@ -19,6 +19,46 @@ QJsonObject invoicePositionToJson(const InvoicePosition &l)
     return o;
 }
 
+// The texts of the objects below, made without them.
+void appendPositionText(QByteArray &out, const InvoicePosition &l, int depth)
+{
+    JsonFields::appendText(out, l, depth, [&l](JsonText::Object &o) { o.insert(QLatin1String("amount"), l.amount); });
+}
+
+template<typename Document>
+void appendWithPositions(QByteArray &out, const Document &d, int depth)
+{
+    JsonFields::appendText(out, d, depth, [&d](JsonText::Object &o) {
+        o.insertLater(QLatin1String("positions"),
+                      [&d](QByteArray &text, int at) { JsonFields::appendArrayText(text, d.positions, at); });
+    });
+}
+
+void appendInvoiceText(QByteArray &out, const Invoice &d, int depth)
+{
+    JsonFields::appendText(out, d, depth, [&d](JsonText::Object &o) {
+        o.insertLater(QLatin1String("payments"),
+                      [&d](QByteArray &text, int at) { JsonFields::appendArrayText(text, d.payments, at); });
+        o.insertLater(QLatin1String("positions"), [&d](QByteArray &text, int at) {
+            JsonText::appendArray(text, d.positions.size(), at, [&d](QByteArray &line, qsizetype i, int in) {
+                appendPositionText(line, d.positions.at(i), in);
+            });
+        });
+        QList<QDateTime> history;
+        for (const QDateTime &reminder : d.reminder_history) {
+            if (reminder.isValid())
+                history << reminder;
+        }
+        if (history.isEmpty())
+            return;
+        o.insertLater(QLatin1String("reminder_history"), [history](QByteArray &text, int at) {
+            JsonText::appendArray(text, history.size(), at, [&history](QByteArray &line, qsizetype i, int) {
+                JsonText::appendDateTime(line, history.at(i));
+            });
+        });
+    });
+}
+
 } // namespace
 
 QJsonObject JsonPersistence::offerToJson(const Offer &d)
@@ -68,9 +108,10 @@ Confirmation JsonPersistence::confirmationFromJson(const QJsonObject &o)
 
 void JsonPersistence::writeDocuments(JsonMembers &root, const ModelData &c)
 {
-    root.insertRecords(QStringLiteral("offers"), c.offers, offerToJson);
-    root.insertRecords(QStringLiteral("invoices"), c.invoices, invoiceToJson);
-    root.insertRecords(QStringLiteral("confirmations"), c.confirmations, confirmationToJson);
+    root.insertRecords(QStringLiteral("offers"), c.offers, offerToJson, appendWithPositions<Offer>);
+    root.insertRecords(QStringLiteral("invoices"), c.invoices, invoiceToJson, appendInvoiceText);
+    root.insertRecords(QStringLiteral("confirmations"), c.confirmations, confirmationToJson,
+                       appendWithPositions<Confirmation>);
 }
 
 void JsonPersistence::readDocuments(const QJsonObject &root, ModelData &c)

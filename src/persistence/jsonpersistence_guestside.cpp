@@ -47,15 +47,15 @@ PaymentPlan JsonPersistence::paymentPlanFromJson(const QJsonObject &o)
 
 void JsonPersistence::writeGuestSide(JsonMembers &root, const ModelData &c)
 {
-    root.insertRecords(QStringLiteral("booking_guests"), c.booking_guests, JsonFields::toJson<BookingGuest>);
-    root.insertRecords(QStringLiteral("guest_groups"), c.guest_groups, JsonFields::toJson<GuestGroup>);
-    root.insertRecords(QStringLiteral("guest_communications"), c.guest_communications, JsonFields::toJson<GuestCommunication>);
-    root.insertRecords(QStringLiteral("guest_notes"), c.guest_notes, JsonFields::toJson<GuestNote>);
+    root.insertTableRecords(QStringLiteral("booking_guests"), c.booking_guests);
+    root.insertTableRecords(QStringLiteral("guest_groups"), c.guest_groups);
+    root.insertTableRecords(QStringLiteral("guest_communications"), c.guest_communications);
+    root.insertTableRecords(QStringLiteral("guest_notes"), c.guest_notes);
     root.insert(QStringLiteral("guest_group_memberships"), membershipsToJson(c.guest_group_memberships));
-    root.insertRecords(QStringLiteral("invoice_templates"), c.invoice_templates, JsonFields::toJson<InvoiceTemplate>);
-    root.insertRecords(QStringLiteral("email_templates"), c.email_templates, JsonFields::toJson<EmailTemplate>);
+    root.insertTableRecords(QStringLiteral("invoice_templates"), c.invoice_templates);
+    root.insertTableRecords(QStringLiteral("email_templates"), c.email_templates);
     root.insertRecords(QStringLiteral("payment_plans"), c.payment_plans, paymentPlanToJson);
-    root.insertRecords(QStringLiteral("seasonal_prices"), c.seasonal_prices, JsonFields::toJson<SeasonalPrice>);
+    root.insertTableRecords(QStringLiteral("seasonal_prices"), c.seasonal_prices);
 }
 
 void JsonPersistence::readGuestSide(const QJsonObject &root, ModelData &c)

@@ -9,7 +9,7 @@
 
 void JsonPersistence::writeLayoutsAndAgents(JsonMembers &root, const ModelData &c)
 {
-    root.insertRecords(QStringLiteral("payment_methods"), c.payment_methods, JsonFields::toJson<PaymentMethod>);
+    root.insertTableRecords(QStringLiteral("payment_methods"), c.payment_methods);
     QJsonArray layouts;
     for (const LetterLayout &layout : c.letter_layouts) {
         if (!layout.deleted)
@@ -18,7 +18,7 @@ void JsonPersistence::writeLayoutsAndAgents(JsonMembers &root, const ModelData &
     root.insert(QStringLiteral("letter_layouts"), layouts);
     root.insertRecords(QStringLiteral("document_defaults"), c.document_defaults,
                        [](const DocumentDesign &d) { return d.toJson(); });
-    root.insertRecords(QStringLiteral("agents"), c.agents, JsonFields::toJson<Agent>);
+    root.insertTableRecords(QStringLiteral("agents"), c.agents);
 }
 
 void JsonPersistence::readLayoutsAndAgents(const QJsonObject &root, ModelData &c)

@@ -27,10 +27,10 @@ void cityTaxConfigsFromJson(const QJsonArray &array, QMap<QString, CityTaxConfig
 
 void JsonPersistence::writeReferenceRecords(JsonMembers &root, const ModelData &c)
 {
-    root.insertRecords(QStringLiteral("booking_groups"), c.booking_groups, JsonFields::toJson<BookingGroup>);
-    root.insertRecords(QStringLiteral("packages"), c.packages, JsonFields::toJson<Package>);
-    root.insertRecords(QStringLiteral("booking_labels"), c.booking_labels, JsonFields::toJson<BookingLabel>);
-    root.insertRecords(QStringLiteral("vat_rates"), c.vat_rates, JsonFields::toJson<VatRate>);
+    root.insertTableRecords(QStringLiteral("booking_groups"), c.booking_groups);
+    root.insertTableRecords(QStringLiteral("packages"), c.packages);
+    root.insertTableRecords(QStringLiteral("booking_labels"), c.booking_labels);
+    root.insertTableRecords(QStringLiteral("vat_rates"), c.vat_rates);
     root.insert(QStringLiteral("city_tax_configs"), cityTaxConfigsToJson(c.city_tax_configs));
 }
 

@@ -22,10 +22,10 @@ QJsonObject JsonPersistence::guestToJson(const Guest &g)
 
 void JsonPersistence::writeRoomsAndGuests(JsonMembers &root, const ModelData &c)
 {
-    root.insertRecords(QStringLiteral("room_types"), c.room_types, JsonFields::toJson<RoomType>);
-    root.insertRecords(QStringLiteral("properties"), c.properties, JsonFields::toJson<Property>);
-    root.insertRecords(QStringLiteral("rooms"), c.rooms, JsonFields::toJson<Room>);
-    root.insertRecords(QStringLiteral("guests"), c.guests, JsonFields::toJson<Guest>);
+    root.insertTableRecords(QStringLiteral("room_types"), c.room_types);
+    root.insertTableRecords(QStringLiteral("properties"), c.properties);
+    root.insertTableRecords(QStringLiteral("rooms"), c.rooms);
+    root.insertTableRecords(QStringLiteral("guests"), c.guests);
 }
 
 void JsonPersistence::readRoomsAndGuests(const QJsonObject &root, ModelData &c)

@@ -162,6 +162,20 @@ ModelData manyBookings(int count)
     return content;
 }
 
+// Where the streamed text leaves the tree's, or empty when it does not.
+QString firstDifference(const QByteArray &actual, const QByteArray &expected)
+{
+    if (actual == expected)
+        return QString();
+    qsizetype at = 0;
+    while (at < std::min(actual.size(), expected.size()) && actual.at(at) == expected.at(at))
+        ++at;
+    return QStringLiteral("first difference at byte %1: stream \"%2\", tree \"%3\"")
+        .arg(at)
+        .arg(QString::fromUtf8(actual.mid(std::max<qsizetype>(0, at - 40), 80)),
+             QString::fromUtf8(expected.mid(std::max<qsizetype>(0, at - 40), 80)));
+}
+
 } // namespace
 
 class TestJsonMembers : public QObject
@@ -174,6 +188,8 @@ private slots:
     void streamMatchesTree();
     void awkwardValuesMatchTheTree_data();
     void awkwardValuesMatchTheTree();
+    void stampsMatchTheTree_data();
+    void stampsMatchTheTree();
     void failedWriteIsReported_data();
     void failedWriteIsReported();
 };
@@ -192,7 +208,7 @@ void TestJsonMembers::streamMatchesTree_data()
     QTest::newRow("demo data") << demoContent();
     QTest::newRow("awkward texts and numbers") << awkwardContent();
     QTest::newRow("empty model") << ModelData();
-    for (int count : {1, 511, 512, 513, 1024, 1537})
+    for (int count : {1, 255, 256, 257, 511, 512, 513, 1024, 1537})
         QTest::addRow("%d bookings", count) << manyBookings(count);
 }
 
@@ -201,16 +217,9 @@ void TestJsonMembers::streamMatchesTree()
     QFETCH(ModelData, content);
     const QByteArray expected = treeText(JsonPersistence::contentToJson(content));
     QVERIFY(expected.size() > 100);
-    const QByteArray actual = streamed(content);
-    if (actual != expected) {
-        qsizetype at = 0;
-        while (at < std::min(actual.size(), expected.size()) && actual.at(at) == expected.at(at))
-            ++at;
-        QFAIL(qPrintable(QStringLiteral("first difference at byte %1: stream \"%2\", tree \"%3\"")
-                             .arg(at)
-                             .arg(QString::fromUtf8(actual.mid(std::max<qsizetype>(0, at - 40), 80)),
-                                  QString::fromUtf8(expected.mid(std::max<qsizetype>(0, at - 40), 80)))));
-    }
+    const QString difference = firstDifference(streamed(content), expected);
+    if (!difference.isEmpty())
+        QFAIL(qPrintable(difference));
 }
 
 void TestJsonMembers::awkwardValuesMatchTheTree_data()
@@ -244,6 +253,46 @@ void TestJsonMembers::awkwardValuesMatchTheTree()
 
     JsonMembers none;
     QCOMPARE(streamed(none), treeText(QJsonObject()));
+}
+
+void TestJsonMembers::stampsMatchTheTree_data()
+{
+    // The stamps' texts are made by hand on the streamed side: every kind
+    // of date-time and the years Qt writes no text for.
+    QTest::addColumn<QDateTime>("stamp");
+    QTest::newRow("local, summer") << QDateTime(QDate(2024, 7, 1), QTime(9, 5, 7, 250));
+    QTest::newRow("local, winter") << QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59));
+    QTest::newRow("local, clocks go back") << QDateTime(QDate(2024, 10, 27), QTime(2, 30));
+    QTest::newRow("utc") << QDateTime(QDate(2024, 3, 31), QTime(1, 0), Qt::UTC);
+    QTest::newRow("offset") << QDateTime(QDate(2024, 3, 31), QTime(1, 0), Qt::OffsetFromUTC, 19800);
+    QTest::newRow("year 0, which is no date") << QDateTime(QDate(0, 1, 1), QTime(0, 0));
+    QTest::newRow("year 9999") << QDateTime(QDate(9999, 12, 31), QTime(12, 0));
+    QTest::newRow("year 10000") << QDateTime(QDate(10000, 1, 1), QTime(12, 0));
+    QTest::newRow("before year 0") << QDateTime(QDate(-44, 3, 15), QTime(12, 0));
+    QTest::newRow("invalid") << QDateTime();
+}
+
+void TestJsonMembers::stampsMatchTheTree()
+{
+    QFETCH(QDateTime, stamp);
+    ModelData content;
+    Guest guest;
+    guest.id = 1;
+    guest.birthday = stamp.date();
+    guest.created_at = stamp;
+    content.guests << guest;
+    Booking booking;
+    booking.id = 2;
+    booking.start_date = stamp;
+    booking.check_in_time = stamp.time();
+    content.bookings << booking;
+    Invoice invoice;
+    invoice.id = 3;
+    invoice.reminder_history = {stamp, stamp.addDays(1)};
+    content.invoices << invoice;
+    const QString difference = firstDifference(streamed(content), treeText(JsonPersistence::contentToJson(content)));
+    if (!difference.isEmpty())
+        QFAIL(qPrintable(difference));
 }
 
 void TestJsonMembers::failedWriteIsReported_data()
