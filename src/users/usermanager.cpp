@@ -214,6 +214,7 @@ bool UserManager::saveUsers()
         qWarning() << "Cannot write users file:" << path << error;
         return false;
     }
+    emit changed();
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QList>
+#include <QObject>
 #include <QMutexLocker>
 #include <QString>
 #include <QStringList>
@@ -27,8 +28,10 @@ class AuditLogger;
 // use signIn, which hands out no pointer. The pointers the other calls
 // return are for the owning thread.
 
-class UserManager
+class UserManager : public QObject
 {
+    Q_OBJECT
+
 public:
     static constexpr int MaxFailedAttempts = 5;
     static constexpr int LockSeconds = 1800;
@@ -37,6 +40,7 @@ public:
 
     QString usersFilePath() const;
     bool loadUsers();
+    // Writes the store; changed() follows a write that went to disk.
     bool saveUsers();
 
     // True when users.json exists but could not be read. The file is then
@@ -151,6 +155,12 @@ public:
 
     static QString hashBackupCode(const QString &code);
     static bool backupCodeMatches(const QString &code, const QString &stored);
+
+
+signals:
+    // After every change that reached the users file, from whichever
+    // thread made it (a sign-in on the HTTP server's counts too).
+    void changed();
 
 private:
     QList<User> snapshot() const;

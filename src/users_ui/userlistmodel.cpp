@@ -10,6 +10,8 @@ UserListModel::UserListModel(UserManager *users, QObject *parent)
     , m_users(users)
 {
     setOwnSource(true);
+    if (m_users)
+        connect(m_users, &UserManager::changed, this, &UserListModel::refresh);
     reload();
 }
 

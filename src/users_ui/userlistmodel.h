@@ -5,8 +5,8 @@
 class UserManager;
 
 // The accounts of the user store, one line each keyed by the account id.
-// The store sends no change notices, so the model is brought up to date
-// after each change made through it; rows that stayed keep their place.
+// It follows the store's changed(), wherever the change was made; rows
+// that stayed keep their place.
 class UserListModel : public LineTableModel
 {
     Q_OBJECT

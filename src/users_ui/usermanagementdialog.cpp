@@ -71,8 +71,9 @@ UserManagementDialog::UserManagementDialog(UserManager *users, QWidget *parent)
 
 void UserManagementDialog::refreshTable()
 {
+    // The rows follow the store on their own; after its own change the
+    // dialog starts again without a selection.
     m_table->clearSelection();
-    m_model->refresh();
     onSelectionChanged();
 }
 

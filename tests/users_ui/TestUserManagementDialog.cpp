@@ -183,6 +183,27 @@ private slots:
         QCOMPARE(colour(QStringLiteral("alt")), QColor(Qt::gray));
     }
 
+    // An account added, renamed or locked elsewhere (a sign-in on the
+    // HTTP server, another window) shows in the open dialog at once.
+    void changesElsewhereShowAtOnce()
+    {
+        UserManager users;
+        QVERIFY(create(users, QStringLiteral("chefin"), Password, User::Admin));
+        Admin admin(users);
+        prompts->attach(&admin.dialog);
+        QCOMPARE(admin.rowCount(), 1);
+        const int desk = create(users, QStringLiteral("theke"), Password);
+        QVERIFY(desk > 0);
+        QCOMPARE(admin.rowCount(), 2);
+        User renamed = *users.userById(desk);
+        renamed.displayName = QStringLiteral("Empfang");
+        QVERIFY(users.updateUser(renamed));
+        QCOMPARE(admin.cell(QStringLiteral("theke"), 2), QStringLiteral("Empfang"));
+        for (int i = 0; i < UserManager::MaxFailedAttempts; ++i)
+            users.recordFailedLogin(*users.userById(desk));
+        QCOMPARE(admin.cell(QStringLiteral("theke"), 4), QStringLiteral("Aktiv (gesperrt)"));
+    }
+
     void selectionAndUnlock()
     {
         UserManager users;
