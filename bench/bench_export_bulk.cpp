@@ -130,7 +130,8 @@ QUELMONT_BENCH(bench_export_bulk)
         changes = 0;
         bulk << timeToFreeLoop([&] { checkOut->trigger(); });
         window.waitForPendingSaves();
-        std::printf("  round %d: %d model change(s), %d save(s)\n", round + 1, changes, saves);
+        std::printf("  round %d: %d model change(s), %d save(s) (limit one each) %s\n", round + 1, changes, saves,
+                    BenchTiming::verdict(changes == 1 && saves == 1));
     }
     printMedianLongest("bulk check-out of 1,000", bulk);
     return 0;
