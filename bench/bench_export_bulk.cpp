@@ -16,6 +16,7 @@
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "persistence/asyncdatasaver.h"
+#include "session/housefile.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -106,7 +107,7 @@ QUELMONT_BENCH(bench_export_bulk)
 
     // Bulk check-out: 1,000 bookings checked in and multi-selected.
     auto *calendar = window.findChild<CalendarView *>();
-    auto *saver = window.findChild<AsyncDataSaver *>();
+    auto *saver = window.houseFile().findChild<AsyncDataSaver *>();
     int saves = 0;
     QObject::connect(saver, &AsyncDataSaver::saveFinished, saver, [&] { ++saves; }, Qt::DirectConnection);
     int changes = 0;
