@@ -4,6 +4,7 @@
 // memory before and after 100 invoices in a row.
 
 #include "benchmain.h"
+#include "benchtiming.h"
 #include "foundation/localtimezone.h"
 #include "sampleinvoice.h"
 
@@ -63,15 +64,26 @@ QUELMONT_BENCH(bench_documents)
         sample.write(first);
     std::printf("two-page invoice: %lld bytes of PDF (bench_documents_invoice.pdf)\n", qlonglong(first.size()));
 
-    std::vector<double> times;
-    QElapsedTimer timer;
-    for (int i = 0; i < 20; ++i) {
-        timer.restart();
-        renderInvoice(printer, invoice, guest);
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    // The client waits for the PDF: the limit holds calm and busy.
+    const auto renderRound = [&](const char *round) {
+        std::vector<double> times;
+        QElapsedTimer timer;
+        for (int i = 0; i < 20; ++i) {
+            timer.restart();
+            renderInvoice(printer, invoice, guest);
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        std::printf("%s: render to PDF: best %.1f ms, median %.1f ms (limit 200 ms) %s  (load %s)\n", round,
+                    times.front(), median, BenchTiming::verdict(median < 200), qPrintable(BenchTiming::loadAverage()));
+    };
+    renderRound("calm");
+    {
+        BenchTiming::BusyMachine busy(8);
+        renderRound("busy");
     }
-    std::sort(times.begin(), times.end());
-    std::printf("render to PDF: best %.1f ms, median %.1f ms (limit 200 ms)\n", times.front(), times[times.size() / 2]);
+    QElapsedTimer timer;
 
     const double before = residentMb();
     timer.restart();

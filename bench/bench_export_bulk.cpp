@@ -17,6 +17,7 @@
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "persistence/asyncdatasaver.h"
+#include "session/housefile.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -104,7 +105,7 @@ QUELMONT_BENCH(bench_export_bulk)
 
     // Bulk check-out: 1,000 bookings checked in and multi-selected.
     auto *calendar = window.findChild<CalendarView *>();
-    auto *saver = window.findChild<AsyncDataSaver *>();
+    auto *saver = window.houseFile().findChild<AsyncDataSaver *>();
     int saves = 0;
     QObject::connect(saver, &AsyncDataSaver::saveFinished, saver, [&] { ++saves; }, Qt::DirectConnection);
     int changes = 0;
@@ -128,7 +129,8 @@ QUELMONT_BENCH(bench_export_bulk)
         changes = 0;
         bulk << timeToFreeLoop([&] { checkOut->trigger(); });
         window.waitForPendingSaves();
-        std::printf("  round %d: %d model change(s), %d save(s)\n", round + 1, changes, saves);
+        std::printf("  round %d: %d model change(s), %d save(s) (limit one each) %s\n", round + 1, changes, saves,
+                    BenchTiming::verdict(changes == 1 && saves == 1));
     }
     printMedianLongest("bulk check-out of 1,000", bulk);
     return 0;

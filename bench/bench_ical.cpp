@@ -116,8 +116,8 @@ QUELMONT_BENCH(bench_ical)
     const double python = pythonParseMs(exportPath, &parsed);
     std::printf("export of %d bookings (%.1f MB)      median %9.1f ms  (n=%zu)\n", store.bookingCount(),
                 double(QFileInfo(exportPath).size()) / 1e6, median(exports), exports.size());
-    std::printf("python3-icalendar parse of it (%d events) %9.1f ms  -> export %s\n", parsed, python,
-                median(exports) <= python ? "not slower (ok)" : "SLOWER");
+    std::printf("python3-icalendar parse of it (%d events) %9.1f ms  -> export not slower (limit) %s\n", parsed,
+                python, BenchTiming::verdict(python > 0 && median(exports) <= python));
 
     const QString importPath = dir.filePath(QStringLiteral("portal.ics"));
     QFile file(importPath);
@@ -125,31 +125,49 @@ QUELMONT_BENCH(bench_ical)
     file.write(importFile(store));
     file.close();
 
-    std::vector<double> parses;
-    for (int run = 0; run < 3; ++run) {
-        QList<ICalImportEvent> events;
-        parses.push_back(timeToIdle([&] { ICalImporter(&store).parseFile(importPath, events); }));
-    }
+    // The dialog is what the user waits for: the limit holds calm and busy,
+    // each round on the model as it was before the import.
+    const auto importRound = [&](const char *round) {
+        std::vector<double> parses;
+        for (int run = 0; run < 3; ++run) {
+            QList<ICalImportEvent> events;
+            parses.push_back(timeToIdle([&] { ICalImporter(&store).parseFile(importPath, events); }));
+        }
 
-    std::vector<double> loads;
-    double import = 0;
+        std::vector<double> loads;
+        double import = 0;
+        {
+            ICalImportDialog dialog(&store);
+            PromptAnswers::attach(&dialog)->message = [](const MessagePrompt::Request &) { return QMessageBox::Ok; };
+            dialog.setFileAsker([importPath](QWidget *, const QString &, const QString &) { return importPath; });
+            dialog.show();
+            QCoreApplication::processEvents();
+            auto *browse = dialog.findChild<QPushButton *>(QStringLiteral("browseButton"));
+            auto *importButton = dialog.findChild<QPushButton *>(QStringLiteral("importButton"));
+            for (int run = 0; run < 3; ++run)
+                loads.push_back(timeToIdle([&] { browse->click(); }));
+            const int bookingsBefore = store.bookingCount();
+            import = timeToIdle([&] { importButton->click(); });
+            std::printf("%s: import: %d bookings made, %d guests now\n", round, store.bookingCount() - bookingsBefore,
+                        store.guestCount());
+        }
+        std::printf("parse of 5,000 events against the model   median %9.1f ms  (n=%zu)\n", median(parses),
+                    parses.size());
+        std::printf("load + preview of 5,000 events          median %9.1f ms  (n=%zu)\n", median(loads), loads.size());
+        std::printf("import of the importable events                %9.1f ms\n", import);
+        const double total = median(loads) + import;
+        std::printf("load + import                                  %9.1f ms  (limit 2000 ms) %s  (load %s)\n", total,
+                    BenchTiming::verdict(total < 2000), qPrintable(BenchTiming::loadAverage()));
+    };
+    importRound("calm");
     {
-        ICalImportDialog dialog(&store);
-        PromptAnswers::attach(&dialog)->message = [](const MessagePrompt::Request &) { return QMessageBox::Ok; };
-        dialog.setFileAsker([importPath](QWidget *, const QString &, const QString &) { return importPath; });
-        dialog.show();
-        QCoreApplication::processEvents();
-        auto *browse = dialog.findChild<QPushButton *>(QStringLiteral("browseButton"));
-        auto *importButton = dialog.findChild<QPushButton *>(QStringLiteral("importButton"));
-        for (int run = 0; run < 3; ++run)
-            loads.push_back(timeToIdle([&] { browse->click(); }));
-        const int before = store.bookingCount();
-        import = timeToIdle([&] { importButton->click(); });
-        std::printf("import: %d bookings made, %d guests now\n", store.bookingCount() - before, store.guestCount());
+        DataStore fresh;
+        BenchFixture::buildTenYearModel(fresh);
+        store.replaceContent(fresh.snapshot());
     }
-    std::printf("parse of 5,000 events against the model   median %9.1f ms  (n=%zu)\n", median(parses), parses.size());
-    std::printf("load + preview of 5,000 events          median %9.1f ms  (n=%zu)\n", median(loads), loads.size());
-    std::printf("import of the importable events                %9.1f ms\n", import);
-    std::printf("load + import                                  %9.1f ms  (limit 2000 ms)\n", median(loads) + import);
+    {
+        BenchTiming::BusyMachine busy(8);
+        importRound("busy");
+    }
     return 0;
 }

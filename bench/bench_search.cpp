@@ -42,7 +42,7 @@ void reportAgainst(const char *what, const std::vector<double> &runs, double lim
 {
     BenchTiming::report(what, runs);
     const double worst = runs.empty() ? 0.0 : *std::max_element(runs.begin(), runs.end());
-    std::printf("%-40s limit %5.0f ms: %s   (load %s)\n", "", limitMs, worst < limitMs ? "met" : "NOT MET",
+    std::printf("%-40s limit %5.0f ms: %s   (load %s)\n", "", limitMs, BenchTiming::verdict(worst < limitMs),
                 loadAverageLine().constData());
 }
 
@@ -75,8 +75,6 @@ QUELMONT_BENCH(bench_search)
     // waits for. The term is typed at once after the opening (as the
     // command bar's first letter opens it); the figure runs from the end of
     // the typing pause to an idle loop, late firing of the pause included.
-    std::vector<double> opening;
-    std::vector<double> first;
     std::unique_ptr<GlobalSearchDialog> dialog;
     QLineEdit *field = nullptr;
     const auto search = [&](const QString &text) {
@@ -85,46 +83,57 @@ QUELMONT_BENCH(bench_search)
             dialog->performSearch();
         });
     };
-    for (int i = 0; i < 3; ++i) {
-        dialog.reset();
-        opening.push_back(BenchTiming::timeToIdle([&] {
+    // The limits hold on a calm machine and on a busy one.
+    const auto searchRounds = [&](const char *round) {
+        std::printf("-- %s --\n", round);
+        std::vector<double> opening;
+        std::vector<double> first;
+        for (int i = 0; i < 3; ++i) {
+            dialog.reset();
+            opening.push_back(BenchTiming::timeToIdle([&] {
+                dialog = std::make_unique<GlobalSearchDialog>(&store);
+                dialog->show();
+            }));
+            field = dialog->findChild<QLineEdit *>();
+            auto *summary = dialog->findChild<QLabel *>();
+            const QString waiting = summary->text();
+            QElapsedTimer typed;
+            typed.start();
+            field->setText(QStringLiteral("x"));
+            while (summary->text() == waiting)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents();
+            first.push_back(double(typed.nsecsElapsed()) / 1e6 - GlobalSearchDialog::DebounceMs);
+        }
+        BenchTiming::report("dialog: opened and shown", opening);
+        // The worst case: Return at once after the opening waits for the
+        // whole build.
+        std::vector<double> atOnce;
+        for (int i = 0; i < 3; ++i) {
+            dialog.reset();
             dialog = std::make_unique<GlobalSearchDialog>(&store);
             dialog->show();
-        }));
-        field = dialog->findChild<QLineEdit *>();
-        auto *summary = dialog->findChild<QLabel *>();
-        const QString waiting = summary->text();
-        QElapsedTimer typed;
-        typed.start();
-        field->setText(QStringLiteral("x"));
-        while (summary->text() == waiting)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::processEvents();
-        first.push_back(double(typed.nsecsElapsed()) / 1e6 - GlobalSearchDialog::DebounceMs);
+            field = dialog->findChild<QLineEdit *>();
+            atOnce.push_back(search(QStringLiteral("x")));
+        }
+        reportAgainst("search: first, Return at the opening", atOnce, FirstSearchLimitMs);
+        reportAgainst("search: first, after the typing pause", first, FirstSearchLimitMs);
+        std::vector<double> all;
+        for (const char *term : {"a", "v", "name", "4711", "zimmer 1"}) {
+            std::vector<double> runs;
+            for (int i = 0; i < 9; ++i)
+                runs.push_back(search(QString::fromLatin1(term)));
+            const QByteArray label = QByteArray("search keystroke '") + term + "'";
+            reportAgainst(label.constData(), runs, KeystrokeLimitMs);
+            all.insert(all.end(), runs.begin(), runs.end());
+        }
+        reportAgainst("search keystroke, all terms", all, KeystrokeLimitMs);
+    };
+    searchRounds("calm");
+    {
+        BenchTiming::BusyMachine busy(8);
+        searchRounds("busy: 8 processes spinning");
     }
-    BenchTiming::report("dialog: opened and shown", opening);
-    // The worst case: Return at once after the opening waits for the
-    // whole build.
-    std::vector<double> atOnce;
-    for (int i = 0; i < 3; ++i) {
-        dialog.reset();
-        dialog = std::make_unique<GlobalSearchDialog>(&store);
-        dialog->show();
-        field = dialog->findChild<QLineEdit *>();
-        atOnce.push_back(search(QStringLiteral("x")));
-    }
-    reportAgainst("search: first, Return at the opening", atOnce, FirstSearchLimitMs);
-    reportAgainst("search: first, after the typing pause", first, FirstSearchLimitMs);
-    std::vector<double> all;
-    for (const char *term : {"a", "v", "name", "4711", "zimmer 1"}) {
-        std::vector<double> runs;
-        for (int i = 0; i < 9; ++i)
-            runs.push_back(search(QString::fromLatin1(term)));
-        const QByteArray label = QByteArray("search keystroke '") + term + "'";
-        reportAgainst(label.constData(), runs, KeystrokeLimitMs);
-        all.insert(all.end(), runs.begin(), runs.end());
-    }
-    reportAgainst("search keystroke, all terms", all, KeystrokeLimitMs);
     // A hidden tab fits its columns when it is shown; the first booking row
     // shown takes the bookings' totals.
     auto *tabs = dialog->findChild<QTabWidget *>();

@@ -198,6 +198,7 @@ QUELMONT_BENCH(bench_zqdb)
     BenchTiming::report("run + merge + payment states", sync);
     const double ratio = BenchTiming::median(sync) / BenchTiming::median(dump);
     std::printf("matched invoices: %d\n", changed);
-    std::printf("read and merge / dump: %.2f (limit 3.00) %s\n", ratio, ratio <= 3.0 ? "OK" : "TOO SLOW");
+    std::printf("read and merge / dump: %.2f (limit 3.00) %s  (load %s)\n", ratio, BenchTiming::verdict(ratio <= 3.0),
+                qPrintable(BenchTiming::loadAverage()));
     return ratio <= 3.0 ? 0 : 2;
 }

@@ -216,6 +216,9 @@ public:
     explicit ModelIndex(const DataStore &store)
         : m_rooms(store.roomList())
     {
+        m_roomNames.reserve(m_rooms.size());
+        for (const Room &room : m_rooms)
+            m_roomNames << room.name.toLower();
         const RecordList<Booking> &bookings = store.bookingList();
         m_stays.reserve(bookings.size());
         for (const Booking &booking : bookings) {
@@ -256,9 +259,9 @@ public:
     int roomFor(const ICalImportEvent &event) const
     {
         const QString text = (event.summary + QLatin1Char(' ') + event.description).toLower();
-        for (const Room &room : m_rooms) {
-            if (text.contains(room.name.toLower()))
-                return room.id;
+        for (qsizetype i = 0; i < m_rooms.size(); ++i) {
+            if (text.contains(m_roomNames.at(i)))
+                return m_rooms.at(i).id;
         }
         return m_firstActiveRoom;
     }
@@ -269,14 +272,27 @@ public:
     }
 
 private:
-    static QString stayKey(const QDate &start, const QDate &end, int roomId)
+    struct StayKey
     {
-        return QStringLiteral("%1/%2/%3").arg(start.toJulianDay()).arg(end.toJulianDay()).arg(roomId);
+        qint64 start;
+        qint64 end;
+        int roomId;
+        bool operator==(const StayKey &other) const
+        {
+            return start == other.start && end == other.end && roomId == other.roomId;
+        }
+        friend size_t qHash(const StayKey &key, size_t seed = 0) { return qHashMulti(seed, key.start, key.end, key.roomId); }
+    };
+    static StayKey stayKey(const QDate &start, const QDate &end, int roomId)
+    {
+        return {start.toJulianDay(), end.toJulianDay(), roomId};
     }
 
     const QList<Room> &m_rooms;
+    // The rooms' names in lower case, in the order of m_rooms.
+    QStringList m_roomNames;
     QSet<QString> m_uids;
-    QSet<QString> m_stays;
+    QSet<StayKey> m_stays;
     QHash<QString, int> m_guestByName;
     int m_firstActiveRoom = 0;
 };
