@@ -197,4 +197,20 @@ QList<VatReportRow> calculate(const DataStore &store, int year, int month, int g
     return rows;
 }
 
+VatReportRow total(const QList<VatReportRow> &rows)
+{
+    VatReportRow sum;
+    for (const VatReportRow &row : rows) {
+        sum.invoiceCount += row.invoiceCount;
+        sum.net19 += row.net19;
+        sum.net7 += row.net7;
+        sum.taxFree += row.taxFree;
+        sum.vat19 += row.vat19;
+        sum.vat7 += row.vat7;
+        sum.totalVat += row.totalVat;
+        sum.gross += row.gross;
+    }
+    return sum;
+}
+
 } // namespace VatReport
