@@ -152,14 +152,8 @@ QString normalizeCountryName(const QString &country)
 
 GuestOriginRow total(const QList<GuestOriginRow> &rows)
 {
-    GuestOriginRow sum;
-    for (const GuestOriginRow &row : rows) {
-        sum.guests += row.guests;
-        sum.bookings += row.bookings;
-        sum.stays += row.stays;
-        sum.revenue += row.revenue;
-    }
-    return sum;
+    return ReportTerms::sumOf(rows, &GuestOriginRow::guests, &GuestOriginRow::bookings, &GuestOriginRow::stays,
+                              &GuestOriginRow::revenue);
 }
 
 } // namespace GuestOriginReport

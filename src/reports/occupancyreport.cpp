@@ -87,15 +87,8 @@ QList<OccupancyRow> calculate(const DataStore &store, int year, int month)
 
 OccupancyRow total(const QList<OccupancyRow> &rows)
 {
-    OccupancyRow sum;
-    for (const OccupancyRow &row : rows) {
-        sum.roomNights += row.roomNights;
-        sum.occupiedNights += row.occupiedNights;
-        sum.bookings += row.bookings;
-        sum.guests += row.guests;
-        sum.revenue += row.revenue;
-    }
-    return sum;
+    return ReportTerms::sumOf(rows, &OccupancyRow::roomNights, &OccupancyRow::occupiedNights, &OccupancyRow::bookings,
+                              &OccupancyRow::guests, &OccupancyRow::revenue);
 }
 
 } // namespace OccupancyReport

@@ -34,6 +34,17 @@ Row periodRow(const QString &label, const QDate &start, const QDate &end)
     return row;
 }
 
+// The rows added up member by member, each over the rows in their order;
+// the members not named stay as a new row has them.
+template<typename Row, typename... Fields>
+Row sumOf(const QList<Row> &rows, Fields Row::*...fields)
+{
+    Row sum;
+    for (const Row &row : rows)
+        ((sum.*fields += row.*fields), ...);
+    return sum;
+}
+
 // A period with the label a report shows for it.
 struct LabelledPeriod {
     QString label;

@@ -92,13 +92,8 @@ QList<RevenueRow> calculate(const DataStore &store, int year, int month, int gro
 
 RevenueRow total(const QList<RevenueRow> &rows)
 {
-    RevenueRow sum;
-    for (const RevenueRow &row : rows) {
-        sum.bookings += row.bookings;
-        sum.guestNights += row.guestNights;
-        sum.nights += row.nights;
-        sum.revenue += row.revenue;
-    }
+    RevenueRow sum = ReportTerms::sumOf(rows, &RevenueRow::bookings, &RevenueRow::guestNights, &RevenueRow::nights,
+                                        &RevenueRow::revenue);
     sum.averageNightlyPrice = averageNightlyPrice(sum);
     return sum;
 }

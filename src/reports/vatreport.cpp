@@ -199,18 +199,9 @@ QList<VatReportRow> calculate(const DataStore &store, int year, int month, int g
 
 VatReportRow total(const QList<VatReportRow> &rows)
 {
-    VatReportRow sum;
-    for (const VatReportRow &row : rows) {
-        sum.invoiceCount += row.invoiceCount;
-        sum.net19 += row.net19;
-        sum.net7 += row.net7;
-        sum.taxFree += row.taxFree;
-        sum.vat19 += row.vat19;
-        sum.vat7 += row.vat7;
-        sum.totalVat += row.totalVat;
-        sum.gross += row.gross;
-    }
-    return sum;
+    return ReportTerms::sumOf(rows, &VatReportRow::invoiceCount, &VatReportRow::net19, &VatReportRow::net7,
+                              &VatReportRow::taxFree, &VatReportRow::vat19, &VatReportRow::vat7,
+                              &VatReportRow::totalVat, &VatReportRow::gross);
 }
 
 } // namespace VatReport
