@@ -6,7 +6,9 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 
@@ -20,6 +22,24 @@ QString tr(const char *text)
 }
 
 } // namespace
+
+void addChoiceRow(QBoxLayout *layout, const QList<QPair<QString, QWidget *>> &choices, QDialog *dialog)
+{
+    auto *row = new QHBoxLayout;
+    for (const auto &[label, choice] : choices) {
+        row->addWidget(new QLabel(label, dialog));
+        row->addWidget(choice);
+    }
+    row->addStretch();
+    layout->addLayout(row);
+}
+
+void followRows(QAbstractItemModel *model, QDialog *dialog, const std::function<void()> &update)
+{
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(model, signal, dialog, update);
+    QObject::connect(model, &QAbstractItemModel::modelReset, dialog, update);
+}
 
 QTableView *addTable(QBoxLayout *layout, QAbstractItemModel *model, const QString &objectName, QDialog *dialog)
 {
