@@ -13,13 +13,8 @@
 #include <QVBoxLayout>
 
 ArchiveDialog::ArchiveDialog(DataStore *store, const QString &dataDir, QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
-    , m_dataDir(dataDir)
+    : RecordListDialog(store, dataDir, tr("Archiv"), parent)
 {
-    setWindowTitle(tr("Archiv"));
-    setMinimumSize(900, 600);
-    auto *layout = new QVBoxLayout(this);
 
     m_yearCombo = new QComboBox(this);
     for (int year : ArchiveList::years(QDate::currentDate().year()))
@@ -29,11 +24,11 @@ ArchiveDialog::ArchiveDialog(DataStore *store, const QString &dataDir, QWidget *
     const QList<int> statuses = ArchiveList::statusChoices();
     for (int i = 0; i < statuses.size(); ++i)
         m_statusCombo->addItem(statusTexts.at(i), statuses.at(i));
-    RecordListParts::addChoiceRow(layout, {{tr("Jahr:"), m_yearCombo}, {tr("Status:"), m_statusCombo}}, this);
+    RecordListParts::addChoiceRow(m_layout, {{tr("Jahr:"), m_yearCombo}, {tr("Status:"), m_statusCombo}}, this);
 
     m_model = new ArchiveTableModel(this);
-    m_table = RecordListParts::addTable(layout, m_model, QStringLiteral("archiveTable"), this);
-    QPushButton *exportButton = RecordListParts::addExportRow(layout, this);
+    m_table = RecordListParts::addTable(m_layout, m_model, QStringLiteral("archiveTable"), this);
+    QPushButton *exportButton = RecordListParts::addExportRow(m_layout, this);
 
     connect(m_yearCombo, &QComboBox::currentIndexChanged, this, &ArchiveDialog::fillArchiveTable);
     connect(m_statusCombo, &QComboBox::currentIndexChanged, this, &ArchiveDialog::fillArchiveTable);

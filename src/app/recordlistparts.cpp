@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace RecordListParts {
 
@@ -86,3 +87,13 @@ void exportCsv(QDialog *dialog, const QString &title, const QString &dataDir,
 }
 
 } // namespace RecordListParts
+
+RecordListDialog::RecordListDialog(DataStore *store, const QString &dataDir, const QString &title, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_dataDir(dataDir)
+{
+    setWindowTitle(title);
+    setMinimumSize(900, 600);
+    m_layout = new QVBoxLayout(this);
+}

@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDialog>
 #include <QList>
 #include <QPair>
 #include <QString>
 
 #include <functional>
 
+class DataStore;
 class QAbstractItemModel;
 class QBoxLayout;
-class QDialog;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 class QWidget;
 
 // What the archive and the cash book build alike: a row of labelled
@@ -32,3 +34,15 @@ void exportCsv(QDialog *dialog, const QString &title, const QString &dataDir,
                const std::function<QByteArray()> &content, const QString &doneText);
 
 } // namespace RecordListParts
+
+// The window both are: its title and size, the store it reads, the folder
+// the export starts in, and the column the parts go into.
+class RecordListDialog : public QDialog
+{
+protected:
+    RecordListDialog(DataStore *store, const QString &dataDir, const QString &title, QWidget *parent);
+
+    DataStore *m_store;
+    QString m_dataDir;
+    QVBoxLayout *m_layout;
+};
