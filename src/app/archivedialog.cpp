@@ -13,15 +13,9 @@
 #include <QVBoxLayout>
 
 ArchiveDialog::ArchiveDialog(DataStore *store, const QString &dataDir, QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
-    , m_dataDir(dataDir)
+    : RecordListDialog(store, dataDir, tr("Archiv"), parent)
 {
-    setWindowTitle(tr("Archiv"));
-    setMinimumSize(900, 600);
-    auto *layout = new QVBoxLayout(this);
 
-    auto *choices = new QHBoxLayout;
     m_yearCombo = new QComboBox(this);
     for (int year : ArchiveList::years(QDate::currentDate().year()))
         m_yearCombo->addItem(QString::number(year), year);
@@ -30,24 +24,17 @@ ArchiveDialog::ArchiveDialog(DataStore *store, const QString &dataDir, QWidget *
     const QList<int> statuses = ArchiveList::statusChoices();
     for (int i = 0; i < statuses.size(); ++i)
         m_statusCombo->addItem(statusTexts.at(i), statuses.at(i));
-    choices->addWidget(new QLabel(tr("Jahr:"), this));
-    choices->addWidget(m_yearCombo);
-    choices->addWidget(new QLabel(tr("Status:"), this));
-    choices->addWidget(m_statusCombo);
-    choices->addStretch();
-    layout->addLayout(choices);
+    RecordListParts::addChoiceRow(m_layout, {{tr("Jahr:"), m_yearCombo}, {tr("Status:"), m_statusCombo}}, this);
 
     m_model = new ArchiveTableModel(this);
-    m_table = RecordListParts::addTable(layout, m_model, QStringLiteral("archiveTable"), this);
-    QPushButton *exportButton = RecordListParts::addExportRow(layout, this);
+    m_table = RecordListParts::addTable(m_layout, m_model, QStringLiteral("archiveTable"), this);
+    QPushButton *exportButton = RecordListParts::addExportRow(m_layout, this);
 
     connect(m_yearCombo, &QComboBox::currentIndexChanged, this, &ArchiveDialog::fillArchiveTable);
     connect(m_statusCombo, &QComboBox::currentIndexChanged, this, &ArchiveDialog::fillArchiveTable);
     connect(m_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { openArchivedBooking(index.row(), index.column()); });
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(m_model, signal, this, &ArchiveDialog::updateSpan);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &ArchiveDialog::updateSpan);
+    RecordListParts::followRows(m_model, this, [this] { updateSpan(); });
     connect(exportButton, &QPushButton::clicked, this, &ArchiveDialog::exportArchiveCsv);
 
     fillArchiveTable();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "app/recordlistparts.h"
 
 class ArchiveTableModel;
 class DataStore;
@@ -10,7 +10,7 @@ class QTableView;
 // The finished bookings of one year, by status, with their CSV export.
 // Reads the model only and follows its changes while open; a double click
 // asks for the booking to be opened.
-class ArchiveDialog : public QDialog
+class ArchiveDialog : public RecordListDialog
 {
     Q_OBJECT
 
@@ -28,8 +28,6 @@ signals:
     void bookingOpened(int bookingId);
 
 private:
-    DataStore *m_store;
-    QString m_dataDir;
     QComboBox *m_yearCombo = nullptr;
     QComboBox *m_statusCombo = nullptr;
     ArchiveTableModel *m_model = nullptr;

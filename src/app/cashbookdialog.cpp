@@ -35,25 +35,14 @@ QString euros(const DataStore *store, qint64 cents)
 } // namespace
 
 CashBookDialog::CashBookDialog(DataStore *store, const QString &dataDir, QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
-    , m_dataDir(dataDir)
+    : RecordListDialog(store, dataDir, tr("Kassenbuch"), parent)
 {
-    setWindowTitle(tr("Kassenbuch"));
-    setMinimumSize(900, 600);
-    auto *layout = new QVBoxLayout(this);
 
-    auto *range = new QHBoxLayout;
     m_fromEdit = new QDateEdit(QDate::currentDate().addMonths(-1), this);
     m_fromEdit->setCalendarPopup(true);
     m_toEdit = new QDateEdit(QDate::currentDate(), this);
     m_toEdit->setCalendarPopup(true);
-    range->addWidget(new QLabel(tr("Von:"), this));
-    range->addWidget(m_fromEdit);
-    range->addWidget(new QLabel(tr("Bis:"), this));
-    range->addWidget(m_toEdit);
-    range->addStretch();
-    layout->addLayout(range);
+    RecordListParts::addChoiceRow(m_layout, {{tr("Von:"), m_fromEdit}, {tr("Bis:"), m_toEdit}}, this);
 
     auto *totals = new QHBoxLayout;
     m_incomeLabel = totalLabel(tr("Einnahmen: %1").arg(euros(m_store, 0)), "success", this);
@@ -63,20 +52,18 @@ CashBookDialog::CashBookDialog(DataStore *store, const QString &dataDir, QWidget
     totals->addWidget(m_expenseLabel);
     totals->addWidget(m_balanceLabel);
     totals->addStretch();
-    layout->addLayout(totals);
+    m_layout->addLayout(totals);
 
     m_model = new CashBookTableModel(this);
-    m_table = RecordListParts::addTable(layout, m_model, QStringLiteral("cashBookTable"), this);
-    QPushButton *exportButton = RecordListParts::addExportRow(layout, this);
+    m_table = RecordListParts::addTable(m_layout, m_model, QStringLiteral("cashBookTable"), this);
+    QPushButton *exportButton = RecordListParts::addExportRow(m_layout, this);
 
     connect(m_fromEdit, &QDateEdit::dateChanged, this, &CashBookDialog::fillCashBook);
     connect(m_toEdit, &QDateEdit::dateChanged, this, &CashBookDialog::fillCashBook);
     connect(exportButton, &QPushButton::clicked, this, &CashBookDialog::exportCashBookCsv);
     // A payment booked, changed or removed elsewhere moves the totals too.
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(m_model, signal, this, &CashBookDialog::updateTotals);
+    RecordListParts::followRows(m_model, this, [this] { updateTotals(); });
     connect(m_model, &QAbstractItemModel::dataChanged, this, &CashBookDialog::updateTotals);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &CashBookDialog::updateTotals);
 
     fillCashBook();
     m_model->setDataStore(m_store);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "app/recordlistparts.h"
 
 class CashBookTableModel;
 class DataStore;
@@ -11,7 +11,7 @@ class QTableView;
 // The booking payments of a date range with income, expenses and balance,
 // and their CSV export. Reads the model only and follows its changes
 // while open.
-class CashBookDialog : public QDialog
+class CashBookDialog : public RecordListDialog
 {
     Q_OBJECT
 
@@ -25,8 +25,6 @@ private:
     void updateTotals();
 
 private:
-    DataStore *m_store;
-    QString m_dataDir;
     QDateEdit *m_fromEdit = nullptr;
     QDateEdit *m_toEdit = nullptr;
     QLabel *m_incomeLabel = nullptr;

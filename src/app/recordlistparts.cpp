@@ -6,9 +6,12 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace RecordListParts {
 
@@ -20,6 +23,24 @@ QString tr(const char *text)
 }
 
 } // namespace
+
+void addChoiceRow(QBoxLayout *layout, const QList<QPair<QString, QWidget *>> &choices, QDialog *dialog)
+{
+    auto *row = new QHBoxLayout;
+    for (const auto &[label, choice] : choices) {
+        row->addWidget(new QLabel(label, dialog));
+        row->addWidget(choice);
+    }
+    row->addStretch();
+    layout->addLayout(row);
+}
+
+void followRows(QAbstractItemModel *model, QDialog *dialog, const std::function<void()> &update)
+{
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(model, signal, dialog, update);
+    QObject::connect(model, &QAbstractItemModel::modelReset, dialog, update);
+}
 
 QTableView *addTable(QBoxLayout *layout, QAbstractItemModel *model, const QString &objectName, QDialog *dialog)
 {
@@ -66,3 +87,13 @@ void exportCsv(QDialog *dialog, const QString &title, const QString &dataDir,
 }
 
 } // namespace RecordListParts
+
+RecordListDialog::RecordListDialog(DataStore *store, const QString &dataDir, const QString &title, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_dataDir(dataDir)
+{
+    setWindowTitle(title);
+    setMinimumSize(900, 600);
+    m_layout = new QVBoxLayout(this);
+}

@@ -11,19 +11,19 @@
 
 using ReportTerms::Period;
 
+void CityTaxFigures::add(const CityTaxFigures &part)
+{
+    bookings += part.bookings;
+    nights += part.nights;
+    guests += part.guests;
+    cityTax += part.cityTax;
+    netLodging += part.netLodging;
+    grossLodging += part.grossLodging;
+}
+
 namespace CityTaxReport {
 
 namespace {
-
-void add(CityTaxFigures &sum, const CityTaxFigures &part)
-{
-    sum.bookings += part.bookings;
-    sum.nights += part.nights;
-    sum.guests += part.guests;
-    sum.cityTax += part.cityTax;
-    sum.netLodging += part.netLodging;
-    sum.grossLodging += part.grossLodging;
-}
 
 bool counts(const Booking &booking)
 {
@@ -68,7 +68,6 @@ CityTaxRows calculate(const DataStore &store, int year, int month, int grouping)
     CityTaxRows result;
     if (!store.invoicing().isCityTaxEnabled())
         return result;
-    const RecordList<Booking> bookings = store.bookings();
     // Counted once here: asking per stay would go through every entry each time.
     QHash<int, int> guestEntries;
     for (const BookingGuest &entry : store.snapshot().booking_guests)
@@ -76,10 +75,13 @@ CityTaxRows calculate(const DataStore &store, int year, int month, int grouping)
     QHash<int, QString> cityByRoom;
 
     result.periods = emptyPeriods(year, month, grouping);
+    const QList<Booking> stays = result.periods.isEmpty()
+        ? QList<Booking>()
+        : ReportTerms::countedStays(store, {result.periods.constFirst().first, result.periods.constLast().last});
     for (CityTaxPeriodRow &row : result.periods) {
         const Period period{row.first, row.last};
         QMap<QString, CityTaxCityRow> byCity;
-        for (const Booking &booking : bookings) {
+        for (const Booking &booking : stays) {
             if (!counts(booking) || !ReportTerms::touches(booking, period))
                 continue;
             const int nights = ReportTerms::nightsIn(booking, period);
@@ -95,18 +97,26 @@ CityTaxRows calculate(const DataStore &store, int year, int month, int grouping)
             figures.cityTax = store.invoicing().cityTaxForBooking(booking.id) * share;
             figures.grossLodging = gross * share;
             figures.netLodging = net * share;
-            add(row, figures);
+            row.add(figures);
 
             auto city = cityByRoom.constFind(booking.room_id);
             if (city == cityByRoom.cend())
                 city = cityByRoom.insert(booking.room_id, cityOfRoom(store, booking.room_id));
             CityTaxCityRow &cityRow = byCity[*city];
             cityRow.city = *city;
-            add(cityRow, figures);
+            cityRow.add(figures);
         }
         result.cities.append(byCity.values());
     }
     return result;
+}
+
+CityTaxFigures total(const QList<CityTaxPeriodRow> &periods)
+{
+    CityTaxFigures sum;
+    for (const CityTaxPeriodRow &row : periods)
+        sum.add(row);
+    return sum;
 }
 
 } // namespace CityTaxReport

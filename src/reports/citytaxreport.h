@@ -17,6 +17,7 @@ struct CityTaxFigures {
 
     // City tax per night, 0 without nights.
     double perNight() const { return nights > 0 ? cityTax / nights : 0.0; }
+    void add(const CityTaxFigures &part);
 };
 
 struct CityTaxPeriodRow : CityTaxFigures {
@@ -49,5 +50,8 @@ enum Grouping { Monthly = 0, Quarterly = 1, Yearly = 2 };
 // stays count nowhere. Nights, city tax and revenue are the period's share
 // of the stay, so the months add up to the year.
 CityTaxRows calculate(const DataStore &store, int year, int month, int grouping);
+
+// The periods added up.
+CityTaxFigures total(const QList<CityTaxPeriodRow> &periods);
 
 } // namespace CityTaxReport

@@ -59,8 +59,8 @@ int nightsInPeriod(const Booking &booking, const Period &period)
 QList<GuestOriginRow> calculate(const DataStore &store, int year, int month, int grouping)
 {
     const Period period = Period::monthOrYear(year, month);
-    const RecordList<Booking> bookings = store.bookings();
-    const QHash<int, double> totals = BookingAccount::totals(store, bookings);
+    const QList<Booking> stays = ReportTerms::countedStays(store, period);
+    const QHash<int, double> totals = BookingAccount::totals(store, stays);
     const RecordList<Guest> guests = store.guests();
     QHash<int, const Guest *> guestById;
     guestById.reserve(guests.size());
@@ -71,9 +71,7 @@ QList<GuestOriginRow> calculate(const DataStore &store, int year, int month, int
 
     QMap<QString, GuestOriginRow> byKey;
     QHash<QString, QSet<int>> guestIds;
-    for (const Booking &booking : bookings) {
-        if (!ReportTerms::counts(booking) || !ReportTerms::touches(booking, period))
-            continue;
+    for (const Booking &booking : stays) {
         const int nights = nightsInPeriod(booking, period);
         if (nights < 1)
             continue;
@@ -150,6 +148,12 @@ QString normalizeCountryName(const QString &country)
         }
     }
     return country;
+}
+
+GuestOriginRow total(const QList<GuestOriginRow> &rows)
+{
+    return ReportTerms::sumOf(rows, &GuestOriginRow::guests, &GuestOriginRow::bookings, &GuestOriginRow::stays,
+                              &GuestOriginRow::revenue);
 }
 
 } // namespace GuestOriginReport

@@ -24,6 +24,9 @@ enum Grouping { Country = 0, FederalState = 1, CountryAndState = 2 };
 // share, so the months add up to the year. Rows by guests, largest first.
 QList<GuestOriginRow> calculate(const DataStore &store, int year, int month, int grouping);
 
+// The rows added up (guests, bookings, stays, revenue).
+GuestOriginRow total(const QList<GuestOriginRow> &rows);
+
 // German name of a country code or name ("de", "AUT", "uk"); anything else
 // comes back as it is.
 QString normalizeCountryName(const QString &country);

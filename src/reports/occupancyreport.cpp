@@ -1,7 +1,6 @@
 #include "reports/occupancyreport.h"
 
 #include "model/bookingaccount.h"
-#include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "reports/reportterms.h"
 
@@ -27,17 +26,6 @@ void addBooking(OccupancyRow &row, const Booking &booking, const Period &period,
     row.revenue += ReportTerms::proratedRevenue(totals.value(booking.id), booking, period);
 }
 
-// The counted stays touching the period, in list order: from the date
-// index, not a walk over every booking of the house.
-QList<Booking> countedStays(const DataStore &store, const Period &period)
-{
-    QList<Booking> stays = store.bookingService().bookingsNearDays(period.first, period.last);
-    stays.removeIf([&](const Booking &booking) {
-        return !ReportTerms::counts(booking) || !ReportTerms::touches(booking, period);
-    });
-    return stays;
-}
-
 } // namespace
 
 namespace OccupancyReport {
@@ -49,7 +37,7 @@ QList<OccupancyRow> calculate(const DataStore &store, int year, int month)
 
     if (month >= 1 && month <= 12) {
         const Period period = Period::month(year, month);
-        const QList<Booking> stays = countedStays(store, period);
+        const QList<Booking> stays = ReportTerms::countedStays(store, period);
         // Stay and services, as the booking's invoice bills them.
         const QHash<int, double> totals = BookingAccount::totals(store, stays);
         // Grouped by room once.
@@ -72,7 +60,7 @@ QList<OccupancyRow> calculate(const DataStore &store, int year, int month)
         return rows;
     }
 
-    const QList<Booking> stays = countedStays(store, Period::year(year));
+    const QList<Booking> stays = ReportTerms::countedStays(store, Period::year(year));
     const QHash<int, double> totals = BookingAccount::totals(store, stays);
     Period periods[12];
     for (int m = 1; m <= 12; ++m) {
@@ -95,6 +83,12 @@ QList<OccupancyRow> calculate(const DataStore &store, int year, int month)
             addBooking(rows[m - 1], booking, periods[m - 1], totals);
     }
     return rows;
+}
+
+OccupancyRow total(const QList<OccupancyRow> &rows)
+{
+    return ReportTerms::sumOf(rows, &OccupancyRow::roomNights, &OccupancyRow::occupiedNights, &OccupancyRow::bookings,
+                              &OccupancyRow::guests, &OccupancyRow::revenue);
 }
 
 } // namespace OccupancyReport

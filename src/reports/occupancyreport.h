@@ -27,4 +27,7 @@ namespace OccupancyReport {
 // row per month over every room, active or not.
 QList<OccupancyRow> calculate(const DataStore &store, int year, int month);
 
+// The rows added up (nights, bookings, guests, revenue).
+OccupancyRow total(const QList<OccupancyRow> &rows);
+
 } // namespace OccupancyReport

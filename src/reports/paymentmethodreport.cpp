@@ -129,4 +129,24 @@ QList<PaymentMethodRow> calculate(const DataStore &store, int year, int month, i
     return rows;
 }
 
+PaymentMethodRow total(const QList<PaymentMethodRow> &rows)
+{
+    PaymentMethodRow sum;
+    if (!rows.isEmpty())
+        sum.periods = rows.first().periods;
+    for (PaymentPeriodCell &cell : sum.periods) {
+        cell.count = 0;
+        cell.total = 0.0;
+    }
+    for (const PaymentMethodRow &row : rows) {
+        for (int i = 0; i < row.periods.size() && i < sum.periods.size(); ++i) {
+            sum.periods[i].count += row.periods.at(i).count;
+            sum.periods[i].total += row.periods.at(i).total;
+        }
+        sum.count += row.count;
+        sum.total += row.total;
+    }
+    return sum;
+}
+
 } // namespace PaymentMethodReport

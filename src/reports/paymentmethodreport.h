@@ -37,4 +37,8 @@ enum Grouping { Monthly = 0, Quarterly = 1, Yearly = 2 };
 // any, so the rows hold every payment of the range.
 QList<PaymentMethodRow> calculate(const DataStore &store, int year, int month, int grouping, int methodFilter);
 
+// The rows' cells summed period by period (the periods of the first row),
+// and their counts and totals; no name.
+PaymentMethodRow total(const QList<PaymentMethodRow> &rows);
+
 } // namespace PaymentMethodReport

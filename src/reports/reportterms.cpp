@@ -1,5 +1,8 @@
 #include "reports/reportterms.h"
 
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -65,6 +68,13 @@ bool counts(const Booking &booking)
 bool touches(const Booking &booking, const Period &period)
 {
     return booking.end_date.date() >= period.first && booking.start_date.date() <= period.last;
+}
+
+QList<Booking> countedStays(const DataStore &store, const Period &period)
+{
+    QList<Booking> stays = store.bookingService().bookingsNearDays(period.first, period.last);
+    stays.removeIf([&](const Booking &booking) { return !counts(booking) || !touches(booking, period); });
+    return stays;
 }
 
 int nightsIn(const Booking &booking, const Period &period)

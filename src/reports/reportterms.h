@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class DataStore;
+
 // The booking figures every report counts with: a period of whole days, a
 // stay touching it, its nights in it and its share of the revenue.
 namespace ReportTerms {
@@ -32,6 +34,17 @@ Row periodRow(const QString &label, const QDate &start, const QDate &end)
     return row;
 }
 
+// The rows added up member by member, each over the rows in their order;
+// the members not named stay as a new row has them.
+template<typename Row, typename... Fields>
+Row sumOf(const QList<Row> &rows, Fields Row::*...fields)
+{
+    Row sum;
+    for (const Row &row : rows)
+        ((sum.*fields += row.*fields), ...);
+    return sum;
+}
+
 // A period with the label a report shows for it.
 struct LabelledPeriod {
     QString label;
@@ -50,6 +63,9 @@ QString monthName(int month);
 bool counts(const Booking &booking);
 // Departure not before the first day and arrival not after the last.
 bool touches(const Booking &booking, const Period &period);
+// The counted stays touching the period, in list order: from the date
+// index, not a walk over every booking of the house.
+QList<Booking> countedStays(const DataStore &store, const Period &period);
 // Nights from the later of arrival and first day to the earlier of
 // departure and the day after the last day; never negative.
 int nightsIn(const Booking &booking, const Period &period);

@@ -14,6 +14,15 @@ double RevenueRow::averageBookingValue() const
     return bookings >= 1 ? revenue / bookings : 0.0;
 }
 
+namespace {
+
+double averageNightlyPrice(const RevenueRow &row)
+{
+    return row.nights > 0 ? row.revenue / row.nights : 0.0;
+}
+
+} // namespace
+
 namespace RevenueReport {
 
 namespace {
@@ -50,24 +59,15 @@ QList<RevenueRow> periods(const Period &range, int year, int month, int grouping
 QList<RevenueRow> calculate(const DataStore &store, int year, int month, int grouping)
 {
     const Period range = Period::monthOrYear(year, month);
-    const RecordList<Booking> all = store.bookings();
-    QList<const Booking *> kept;
-    QList<Booking> keptCopies;
-    for (const Booking &booking : all) {
-        if (ReportTerms::counts(booking) && ReportTerms::touches(booking, range)) {
-            kept.append(&booking);
-            keptCopies.append(booking);
-        }
-    }
+    const QList<Booking> stays = ReportTerms::countedStays(store, range);
     // Stay and services, as the booking's invoice bills them.
-    const QHash<int, double> totals = BookingAccount::totals(store, keptCopies);
+    const QHash<int, double> totals = BookingAccount::totals(store, stays);
 
     QList<RevenueRow> rows = periods(range, year, month, grouping);
     for (RevenueRow &row : rows) {
         const Period period{row.start, row.end};
         const bool oneDay = row.start == row.end && grouping == Daily;
-        for (const Booking *stay : kept) {
-            const Booking &booking = *stay;
+        for (const Booking &booking : stays) {
             const int persons = booking.adults + booking.children;
             if (oneDay) {
                 // The guest stays the night that begins on this day.
@@ -85,9 +85,17 @@ QList<RevenueRow> calculate(const DataStore &store, int year, int month, int gro
                 row.revenue += ReportTerms::proratedRevenue(totals.value(booking.id), booking, period);
             }
         }
-        row.averageNightlyPrice = row.nights > 0 ? row.revenue / row.nights : 0.0;
+        row.averageNightlyPrice = averageNightlyPrice(row);
     }
     return rows;
+}
+
+RevenueRow total(const QList<RevenueRow> &rows)
+{
+    RevenueRow sum = ReportTerms::sumOf(rows, &RevenueRow::bookings, &RevenueRow::guestNights, &RevenueRow::nights,
+                                        &RevenueRow::revenue);
+    sum.averageNightlyPrice = averageNightlyPrice(sum);
+    return sum;
 }
 
 } // namespace RevenueReport

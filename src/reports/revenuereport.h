@@ -29,4 +29,7 @@ enum Grouping { Daily = 0, Weekly = 1, Monthly = 2, Yearly = 3 };
 // are cut at the range, so the rows add up to it.
 QList<RevenueRow> calculate(const DataStore &store, int year, int month, int grouping);
 
+// The rows added up, with the nightly price of the sums.
+RevenueRow total(const QList<RevenueRow> &rows);
+
 } // namespace RevenueReport

@@ -197,4 +197,11 @@ QList<VatReportRow> calculate(const DataStore &store, int year, int month, int g
     return rows;
 }
 
+VatReportRow total(const QList<VatReportRow> &rows)
+{
+    return ReportTerms::sumOf(rows, &VatReportRow::invoiceCount, &VatReportRow::net19, &VatReportRow::net7,
+                              &VatReportRow::taxFree, &VatReportRow::vat19, &VatReportRow::vat7,
+                              &VatReportRow::totalVat, &VatReportRow::gross);
+}
+
 } // namespace VatReport

@@ -35,4 +35,7 @@ enum Grouping { Monthly = 0, Quarterly = 1, Yearly = 2 };
 // payments are taken off those final invoices once, rate by rate.
 QList<VatReportRow> calculate(const DataStore &store, int year, int month, int grouping);
 
+// The rows added up, label and dates left empty.
+VatReportRow total(const QList<VatReportRow> &rows);
+
 } // namespace VatReport

@@ -77,15 +77,7 @@ QString CityTaxReportDialog::noDataText() const
 
 QString CityTaxReportDialog::summaryText() const
 {
-    CityTaxFigures sum;
-    for (const CityTaxPeriodRow &row : m_rows.periods) {
-        sum.bookings += row.bookings;
-        sum.nights += row.nights;
-        sum.guests += row.guests;
-        sum.cityTax += row.cityTax;
-        sum.netLodging += row.netLodging;
-        sum.grossLodging += row.grossLodging;
-    }
+    const CityTaxFigures sum = CityTaxReport::total(m_rows.periods);
     return tr("%1 — %2: %3 Buchungen, %4 Übernachtungen, %5 Gäste, CityTax %6, Netto %7, Brutto %8")
         .arg(periodHeading(), m_period->rowWord())
         .arg(sum.bookings)

@@ -37,13 +37,7 @@ void GuestOriginReportDialog::fillChart()
 
 QString GuestOriginReportDialog::summaryText() const
 {
-    GuestOriginRow sum;
-    for (const GuestOriginRow &row : m_rows) {
-        sum.guests += row.guests;
-        sum.bookings += row.bookings;
-        sum.stays += row.stays;
-        sum.revenue += row.revenue;
-    }
+    const GuestOriginRow sum = GuestOriginReport::total(m_rows);
     return tr("%1 — %2 Herkunftsbereiche, %3 Gäste, %4 Buchungen, %5 Übernachtungen, Umsatz %6")
         .arg(periodHeading())
         .arg(m_rows.size())

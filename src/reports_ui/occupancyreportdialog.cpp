@@ -62,14 +62,7 @@ void OccupancyReportDialog::fillChart()
 
 QString OccupancyReportDialog::summaryText() const
 {
-    OccupancyRow total;
-    for (const OccupancyRow &row : m_rows) {
-        total.roomNights += row.roomNights;
-        total.occupiedNights += row.occupiedNights;
-        total.bookings += row.bookings;
-        total.guests += row.guests;
-        total.revenue += row.revenue;
-    }
+    const OccupancyRow total = OccupancyReport::total(m_rows);
     if (computedMonth() == 0)
         return tr("Jahr %1: %2 Buchungen, %3 Gäste, Ø Belegung %4, Umsatz %5")
             .arg(computedYear())

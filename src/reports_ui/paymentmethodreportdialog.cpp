@@ -36,22 +36,8 @@ void PaymentMethodReportDialog::calculateRows(const DataStore &store, int year, 
 
 PaymentMethodRow PaymentMethodReportDialog::totals() const
 {
-    PaymentMethodRow sum;
+    PaymentMethodRow sum = PaymentMethodReport::total(m_rows);
     sum.name = tr("Gesamt");
-    if (!m_rows.isEmpty())
-        sum.periods = m_rows.first().periods;
-    for (PaymentPeriodCell &cell : sum.periods) {
-        cell.count = 0;
-        cell.total = 0.0;
-    }
-    for (const PaymentMethodRow &row : m_rows) {
-        for (int i = 0; i < row.periods.size() && i < sum.periods.size(); ++i) {
-            sum.periods[i].count += row.periods.at(i).count;
-            sum.periods[i].total += row.periods.at(i).total;
-        }
-        sum.count += row.count;
-        sum.total += row.total;
-    }
     return sum;
 }
 

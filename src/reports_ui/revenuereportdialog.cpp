@@ -38,15 +38,7 @@ void RevenueReportDialog::fillChart()
 
 QString RevenueReportDialog::summaryText() const
 {
-    int bookings = 0;
-    int nights = 0;
-    double revenue = 0.0;
-    for (const RevenueRow &row : m_rows) {
-        bookings += row.bookings;
-        nights += row.nights;
-        revenue += row.revenue;
-    }
-    const double average = nights > 0 ? revenue / nights : 0.0;
+    const RevenueRow sum = RevenueReport::total(m_rows);
     static const char *const words[] = {QT_TR_NOOP("Tages"), QT_TR_NOOP("Wochen"), QT_TR_NOOP("Monats"),
                                         QT_TR_NOOP("Jahres")};
     const QString word = tr(words[qBound(0, m_grouping, 3)]);
@@ -54,16 +46,16 @@ QString RevenueReportDialog::summaryText() const
         return tr("Jahr %1 — %2: %3 Buchungen, %4 Übernachtungen, Umsatz %5, Ø Nachtpreis %6")
             .arg(computedYear())
             .arg(word)
-            .arg(bookings)
-            .arg(nights)
-            .arg(formatAmount(revenue), formatAmount(average));
+            .arg(sum.bookings)
+            .arg(sum.nights)
+            .arg(formatAmount(sum.revenue), formatAmount(sum.averageNightlyPrice));
     return tr("%1 %2 — %3: %4 Buchungen, %5 Übernachtungen, Umsatz %6, Ø Nachtpreis %7")
         .arg(monthName(computedMonth()))
         .arg(computedYear())
         .arg(word)
-        .arg(bookings)
-        .arg(nights)
-        .arg(formatAmount(revenue), formatAmount(average));
+        .arg(sum.bookings)
+        .arg(sum.nights)
+        .arg(formatAmount(sum.revenue), formatAmount(sum.averageNightlyPrice));
 }
 
 QStringList RevenueReportDialog::csvHeader() const

@@ -65,17 +65,7 @@ void VatReportDialog::fillChart()
 
 QString VatReportDialog::summaryText() const
 {
-    VatReportRow sum;
-    for (const VatReportRow &row : m_rows) {
-        sum.invoiceCount += row.invoiceCount;
-        sum.net19 += row.net19;
-        sum.net7 += row.net7;
-        sum.taxFree += row.taxFree;
-        sum.vat19 += row.vat19;
-        sum.vat7 += row.vat7;
-        sum.totalVat += row.totalVat;
-        sum.gross += row.gross;
-    }
+    const VatReportRow sum = VatReport::total(m_rows);
     return tr("%1 — %2: %3 Rechnungen, Netto (19%) %4, Netto (7%) %5, Steuerfrei %6, MwSt 19% %7, MwSt 7% %8, "
               "Gesamt-MwSt %9, Brutto %10")
         .arg(periodHeading(), m_period->rowWord())
