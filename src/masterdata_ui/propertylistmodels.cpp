@@ -12,40 +12,28 @@ QIcon propertySwatch(const QString &color)
     return QIcon(swatch);
 }
 
-PropertyListModel::PropertyListModel(QObject *parent)
-    : RecordTableModel(parent)
+RecordListTable *propertyList(QObject *parent)
 {
-    follow(ModelChange::Property);
-}
-
-QStringList PropertyListModel::headers() const
-{
-    return {tr("Name")};
-}
-
-QList<int> PropertyListModel::currentIds() const
-{
-    QList<int> ids;
-    for (const Property &property : dataStore()->properties())
-        ids.append(property.id);
-    return ids;
-}
-
-QVariant PropertyListModel::cell(int id, int column, int role) const
-{
-    const Property *property = column == 0 ? dataStore()->reference().propertyById(id) : nullptr;
-    if (!property)
-        return QVariant();
-    switch (role) {
-    case Qt::DisplayRole:
-        return property->name;
-    case Qt::DecorationRole:
-        return propertySwatch(property->color);
-    case Qt::UserRole:
-        return id;
-    default:
-        return QVariant();
-    }
+    RecordListTable::Description list;
+    list.headers = [] { return QStringList{RoomListModel::tr("Name")}; };
+    list.ids = [](DataStore &store) { return RecordListTable::idsOf(store.properties()); };
+    list.cell = [](DataStore &store, int id, int column, int role) -> QVariant {
+        const Property *property = column == 0 ? store.reference().propertyById(id) : nullptr;
+        if (!property)
+            return QVariant();
+        switch (role) {
+        case Qt::DisplayRole:
+            return property->name;
+        case Qt::DecorationRole:
+            return propertySwatch(property->color);
+        case Qt::UserRole:
+            return id;
+        default:
+            return QVariant();
+        }
+    };
+    list.listed = ModelChange::Property;
+    return new RecordListTable(std::move(list), parent);
 }
 
 RoomListModel::RoomListModel(QObject *parent)

@@ -2,12 +2,14 @@
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
-#include "settings_ui/bookinglabellistmodel.h"
 #include "settings_ui/labeldialog.h"
 #include "settings_ui/pagelayout.h"
+#include "ui/recordlisttable.h"
 
+#include <QBrush>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -56,6 +58,32 @@ QWidget *centred(QWidget *control)
 const QStringList ActionPatterns{QStringLiteral("action_%1_move"), QStringLiteral("action_%1_extend"),
                                  QStringLiteral("action_%1_delete")};
 
+// The booking labels, each its name in its colour. Column 0 carries the
+// label id under Qt::UserRole.
+RecordListTable *bookingLabelList(QObject *parent)
+{
+    RecordListTable::Description list;
+    list.headers = [] { return QStringList{BookingsPage::tr("Etiketten")}; };
+    list.ids = [](DataStore &store) { return RecordListTable::idsOf(store.bookingService().bookingLabels()); };
+    list.cell = [](DataStore &store, int id, int column, int role) -> QVariant {
+        const BookingLabel *label = column == 0 ? store.bookingService().bookingLabelById(id) : nullptr;
+        if (!label)
+            return QVariant();
+        switch (role) {
+        case Qt::DisplayRole:
+            return label->name;
+        case Qt::ForegroundRole:
+            return QBrush(QColor(label->color));
+        case Qt::UserRole:
+            return id;
+        default:
+            return QVariant();
+        }
+    };
+    list.listed = ModelChange::BookingLabel;
+    return new RecordListTable(std::move(list), parent);
+}
+
 } // namespace
 
 BookingsPage::BookingsPage(DataStore *store, QWidget *parent)
@@ -101,7 +129,7 @@ QWidget *BookingsPage::createDisplayTab()
     auto *labelBox = new QVBoxLayout(labels);
     labelBox->addWidget(PageLayout::wrappedLabel(tr("Erstellen Sie Etiketten, die zur farblichen Hervorhebung von Buchungen im "
                                    "Belegungsplan verwendet werden können.")));
-    m_labelModel = new BookingLabelListModel(this);
+    m_labelModel = bookingLabelList(this);
     m_labelModel->setDataStore(store());
     m_labels = new QListView;
     m_labels->setObjectName(QStringLiteral("bookingLabels"));

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/cachedrecordtablemodel.h"
+
+#include <functional>
+
+// A list of store records given by a description instead of a class of its
+// own: its headers, the ids it lists, what a row shows and the change rule
+// of RecordTableModel::follow().
+class RecordListTable : public CachedTextTableModel
+{
+    Q_OBJECT
+
+public:
+    struct Description {
+        std::function<QStringList()> headers;
+        // The ids to list, in order, each once.
+        std::function<QList<int>(DataStore &store)> ids;
+        // A row's texts, one a column, under Qt::DisplayRole; built when
+        // the view first asks and kept until a change touches the record.
+        std::function<QStringList(DataStore &store, int id)> row;
+        // Instead of row: each cell by role, read whenever the view asks;
+        // every touched row is told.
+        std::function<QVariant(DataStore &store, int id, int column, int role)> cell;
+        // A change of `listed` touches the rows it names, one of `shown`
+        // every row; with `listed` left at All only `shown` counts.
+        ModelChange::Kind listed = ModelChange::All;
+        QList<ModelChange::Kind> shown;
+        // For row: which touched rows the view is told of.
+        Tell tell = Tell::Differing;
+    };
+
+    explicit RecordListTable(Description description, QObject *parent = nullptr);
+
+    // The records' ids in their order, for Description::ids.
+    template<typename Records>
+    static QList<int> idsOf(const Records &records)
+    {
+        QList<int> ids;
+        ids.reserve(records.size());
+        for (const auto &record : records)
+            ids.append(record.id);
+        return ids;
+    }
+
+protected:
+    QStringList headers() const override;
+    QList<int> currentIds() const override;
+    QVariant cell(int id, int column, int role) const override;
+    QStringList buildRow(int id) const override;
+
+private:
+    const Description m_description;
+};
