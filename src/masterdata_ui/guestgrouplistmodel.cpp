@@ -45,23 +45,13 @@ RecordListTable *GuestGroupList::create(QObject *parent)
         });
         return RecordListTable::idsOf(groups);
     };
-    list.cell = [](DataStore &store, int id, int column, int role) -> QVariant {
-        const GuestGroup *group = column == 0 ? store.guestService().guestGroupById(id) : nullptr;
-        if (!group)
-            return QVariant();
-        switch (role) {
-        case Qt::DisplayRole:
-            return group->name;
-        case Qt::ForegroundRole:
-            return isSystem(*group) ? QVariant(QBrush(QColor(200, 200, 200))) : QVariant();
-        case Qt::UserRole:
-            return id;
-        case TypeRole:
-            return group->type;
-        default:
-            return QVariant();
-        }
-    };
+    list.cell = RecordListTable::nameColumn<GuestGroup>(
+        [](DataStore &store, int id) { return store.guestService().guestGroupById(id); },
+        [](DataStore &, const GuestGroup &group, int role) {
+            if (role == TypeRole)
+                return QVariant(group.type);
+            return role == Qt::ForegroundRole && isSystem(group) ? QVariant(QBrush(QColor(200, 200, 200))) : QVariant();
+        });
     list.listed = ModelChange::GuestGroup;
     return new RecordListTable(std::move(list), parent);
 }

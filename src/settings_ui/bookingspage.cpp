@@ -65,21 +65,11 @@ RecordListTable *bookingLabelList(QObject *parent)
     RecordListTable::Description list;
     list.headers = [] { return QStringList{BookingsPage::tr("Etiketten")}; };
     list.ids = [](DataStore &store) { return RecordListTable::idsOf(store.bookingService().bookingLabels()); };
-    list.cell = [](DataStore &store, int id, int column, int role) -> QVariant {
-        const BookingLabel *label = column == 0 ? store.bookingService().bookingLabelById(id) : nullptr;
-        if (!label)
-            return QVariant();
-        switch (role) {
-        case Qt::DisplayRole:
-            return label->name;
-        case Qt::ForegroundRole:
-            return QBrush(QColor(label->color));
-        case Qt::UserRole:
-            return id;
-        default:
-            return QVariant();
-        }
-    };
+    list.cell = RecordListTable::nameColumn<BookingLabel>(
+        [](DataStore &store, int id) { return store.bookingService().bookingLabelById(id); },
+        [](DataStore &, const BookingLabel &label, int role) {
+            return role == Qt::ForegroundRole ? QVariant(QBrush(QColor(label.color))) : QVariant();
+        });
     list.listed = ModelChange::BookingLabel;
     return new RecordListTable(std::move(list), parent);
 }

@@ -30,7 +30,27 @@ public:
         Tell tell = Tell::Differing;
     };
 
+    using CellFunction = std::function<QVariant(DataStore &store, int id, int column, int role)>;
+
     explicit RecordListTable(Description description, QObject *parent = nullptr);
+
+    // The cells of a one-column list of named records: the name, the id
+    // under Qt::UserRole and what `more` gives for other roles; nothing for
+    // a record `find` does not know.
+    template<typename Record>
+    static CellFunction nameColumn(std::function<const Record *(DataStore &store, int id)> find,
+                                   std::function<QVariant(DataStore &store, const Record &record, int role)> more)
+    {
+        return [find = std::move(find), more = std::move(more)](DataStore &store, int id, int column,
+                                                                int role) -> QVariant {
+            const Record *record = column == 0 ? find(store, id) : nullptr;
+            if (!record)
+                return QVariant();
+            if (role == Qt::DisplayRole)
+                return record->name;
+            return role == Qt::UserRole ? QVariant(id) : more(store, *record, role);
+        };
+    }
 
     // The records' ids in their order, for Description::ids.
     template<typename Records>
