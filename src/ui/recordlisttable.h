@@ -64,10 +64,18 @@ public:
     }
 
 protected:
-    QStringList headers() const override;
-    QList<int> currentIds() const override;
-    QVariant cell(int id, int column, int role) const override;
-    QStringList buildRow(int id) const override;
+    QStringList headers() const override { return m_description.headers(); }
+    QList<int> currentIds() const override { return m_description.ids(*dataStore()); }
+    QVariant cell(int id, int column, int role) const override
+    {
+        if (m_description.cell)
+            return m_description.cell(*dataStore(), id, column, role);
+        return CachedTextTableModel::cell(id, column, role);
+    }
+    QStringList buildRow(int id) const override
+    {
+        return m_description.row ? m_description.row(*dataStore(), id) : QStringList();
+    }
 
 private:
     const Description m_description;
