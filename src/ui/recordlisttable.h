@@ -12,6 +12,8 @@ class RecordListTable : public CachedTextTableModel
     Q_OBJECT
 
 public:
+    using CellFunction = std::function<QVariant(DataStore &store, int id, int column, int role)>;
+
     struct Description {
         std::function<QStringList()> headers;
         // The ids to list, in order, each once.
@@ -21,7 +23,7 @@ public:
         std::function<QStringList(DataStore &store, int id)> row;
         // Instead of row: each cell by role, read whenever the view asks;
         // every touched row is told.
-        std::function<QVariant(DataStore &store, int id, int column, int role)> cell;
+        CellFunction cell;
         // A change of `listed` touches the rows it names, one of `shown`
         // every row; with `listed` left at All only `shown` counts.
         ModelChange::Kind listed = ModelChange::All;
@@ -29,8 +31,6 @@ public:
         // For row: which touched rows the view is told of.
         Tell tell = Tell::Differing;
     };
-
-    using CellFunction = std::function<QVariant(DataStore &store, int id, int column, int role)>;
 
     explicit RecordListTable(Description description, QObject *parent = nullptr);
 
