@@ -5,38 +5,37 @@
 #include "model/bookingrecords.h"
 #include "model/datastore.h"
 
-// Every touched service's row is reported, drawn yet or not.
-GlobalServiceListModel::GlobalServiceListModel(QObject *parent)
-    : CachedTextTableModel(parent, Tell::Touched)
-{
-}
+namespace {
 
-QStringList GlobalServiceListModel::headers() const
+RecordListTable::Description globalServices()
 {
-    return {tr("ID"), tr("Bezeichnung"), tr("Preis"), tr("Einheit"), tr("Kategorie")};
-}
-
-QList<int> GlobalServiceListModel::currentIds() const
-{
-    QList<int> ids;
-    for (const Service &service : dataStore()->records().globalServices())
-        ids.append(service.id);
-    return ids;
-}
-
-QStringList GlobalServiceListModel::buildRow(int id) const
-{
-    DataStore *store = dataStore();
-    const Service *service = store->records().globalServiceById(id);
-    if (!service)
-        return {};
-    // In Column order.
-    return {QString::number(id), service->description,
-            CurrencyFormat::fromDataStore(store).format(service->unitPrice()), service->price_unit, service->category};
-}
-
-RecordTableModel::Touch GlobalServiceListModel::touchedBy(const ModelChange &change) const
-{
+    RecordListTable::Description list;
+    list.headers = [] {
+        return QStringList{GlobalServiceListModel::tr("ID"), GlobalServiceListModel::tr("Bezeichnung"),
+                           GlobalServiceListModel::tr("Preis"), GlobalServiceListModel::tr("Einheit"),
+                           GlobalServiceListModel::tr("Kategorie")};
+    };
+    list.ids = [](DataStore &store) { return RecordListTable::idsOf(store.records().globalServices()); };
+    list.row = [](DataStore &store, int id) -> QStringList {
+        const Service *service = store.records().globalServiceById(id);
+        if (!service)
+            return {};
+        // In Column order.
+        return {QString::number(id), service->description,
+                CurrencyFormat::fromDataStore(&store).format(service->unitPrice()), service->price_unit,
+                service->category};
+    };
     // The ids of a booking's services are never listed here.
-    return Touch::following(change, ModelChange::Service, {ModelChange::Settings});
+    list.listed = ModelChange::Service;
+    list.shown = {ModelChange::Settings};
+    // Every touched service's row is reported, drawn yet or not.
+    list.tell = RecordListTable::Tell::Touched;
+    return list;
+}
+
+} // namespace
+
+GlobalServiceListModel::GlobalServiceListModel(QObject *parent)
+    : RecordListTable(globalServices(), parent)
+{
 }

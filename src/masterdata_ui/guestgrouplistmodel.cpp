@@ -5,10 +5,15 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
 
 #include <algorithm>
 
 namespace {
+
+struct GuestGroupListTexts {
+    Q_DECLARE_TR_FUNCTIONS(GuestGroupListTexts)
+};
 
 bool isSystem(const GuestGroup &group)
 {
@@ -17,57 +22,36 @@ bool isSystem(const GuestGroup &group)
 
 } // namespace
 
-GuestGroupListModel::GuestGroupListModel(QObject *parent)
-    : RecordTableModel(parent)
+int GuestGroupList::rowOfGroup(const RecordTableModel &list, const QString &name, const QString &type)
 {
-    follow(ModelChange::GuestGroup);
-}
-
-int GuestGroupListModel::rowOfGroup(const QString &name, const QString &type) const
-{
-    for (int row = 0; row < rowCount(); ++row) {
-        const QModelIndex at = index(row, 0);
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const QModelIndex at = list.index(row, 0);
         if (at.data().toString() == name && at.data(TypeRole).toString() == type)
             return row;
     }
     return -1;
 }
 
-QStringList GuestGroupListModel::headers() const
+RecordListTable *GuestGroupList::create(QObject *parent)
 {
-    return {tr("Gruppen")};
-}
-
-QList<int> GuestGroupListModel::currentIds() const
-{
-    QList<GuestGroup> groups = dataStore()->guestService().guestGroups();
-    std::stable_sort(groups.begin(), groups.end(), [](const GuestGroup &a, const GuestGroup &b) {
-        if (isSystem(a) != isSystem(b))
-            return isSystem(a);
-        return a.sort_order < b.sort_order;
-    });
-    QList<int> ids;
-    ids.reserve(groups.size());
-    for (const GuestGroup &group : std::as_const(groups))
-        ids.append(group.id);
-    return ids;
-}
-
-QVariant GuestGroupListModel::cell(int id, int column, int role) const
-{
-    const GuestGroup *group = column == 0 ? dataStore()->guestService().guestGroupById(id) : nullptr;
-    if (!group)
-        return QVariant();
-    switch (role) {
-    case Qt::DisplayRole:
-        return group->name;
-    case Qt::ForegroundRole:
-        return isSystem(*group) ? QVariant(QBrush(QColor(200, 200, 200))) : QVariant();
-    case Qt::UserRole:
-        return id;
-    case TypeRole:
-        return group->type;
-    default:
-        return QVariant();
-    }
+    RecordListTable::Description list;
+    list.headers = [] { return QStringList{GuestGroupListTexts::tr("Gruppen")}; };
+    list.ids = [](DataStore &store) {
+        QList<GuestGroup> groups = store.guestService().guestGroups();
+        std::stable_sort(groups.begin(), groups.end(), [](const GuestGroup &a, const GuestGroup &b) {
+            if (isSystem(a) != isSystem(b))
+                return isSystem(a);
+            return a.sort_order < b.sort_order;
+        });
+        return RecordListTable::idsOf(groups);
+    };
+    list.cell = RecordListTable::nameColumn<GuestGroup>(
+        [](DataStore &store, int id) { return store.guestService().guestGroupById(id); },
+        [](DataStore &, const GuestGroup &group, int role) {
+            if (role == TypeRole)
+                return QVariant(group.type);
+            return role == Qt::ForegroundRole && isSystem(group) ? QVariant(QBrush(QColor(200, 200, 200))) : QVariant();
+        });
+    list.listed = ModelChange::GuestGroup;
+    return new RecordListTable(std::move(list), parent);
 }

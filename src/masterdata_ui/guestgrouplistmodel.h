@@ -1,26 +1,20 @@
 #pragma once
 
-#include "ui/recordtablemodel.h"
+#include "ui/recordlisttable.h"
 
 #include <QString>
+
+namespace GuestGroupList {
+
+// Column 0's group type.
+constexpr int TypeRole = Qt::UserRole + 1;
 
 // The guest groups of the window's sidebar: the system groups first, then
 // the rest, each by its sort order. Column 0 carries the group id under
 // Qt::UserRole and its type under TypeRole; system groups are greyed.
-class GuestGroupListModel : public RecordTableModel
-{
-    Q_OBJECT
+RecordListTable *create(QObject *parent = nullptr);
 
-public:
-    static constexpr int TypeRole = Qt::UserRole + 1;
+// The row of the listed group with this name and type; -1 for none.
+int rowOfGroup(const RecordTableModel &list, const QString &name, const QString &type);
 
-    explicit GuestGroupListModel(QObject *parent = nullptr);
-
-    // -1 when no listed group has this name and type.
-    int rowOfGroup(const QString &name, const QString &type) const;
-
-protected:
-    QStringList headers() const override;
-    QList<int> currentIds() const override;
-    QVariant cell(int id, int column, int role) const override;
-};
+} // namespace GuestGroupList

@@ -236,7 +236,7 @@ QWidget *GuestManagementWindow::createSidebar()
     auto *layout = static_cast<QVBoxLayout *>(sidebar->layout());
     layout->addWidget(createPanelHeader(tr("Gruppen"), tr("Filter nach Kategorie")));
 
-    guestGroupModel = new GuestGroupListModel(this);
+    guestGroupModel = GuestGroupList::create(this);
     guestGroupTree = new QTreeView(sidebar);
     guestGroupTree->setObjectName(QStringLiteral("guestGroupTree"));
     guestGroupTree->setHeaderHidden(true);
@@ -378,7 +378,7 @@ void GuestManagementWindow::showGroupRow(int row)
     showingGroup = false;
     currentGroupId = guestGroupModel->idAt(row);
     currentGroupName = index.data().toString();
-    currentGroupType = index.data(GuestGroupListModel::TypeRole).toString();
+    currentGroupType = index.data(GuestGroupList::TypeRole).toString();
 }
 
 void GuestManagementWindow::refreshGroupTreeKeepingCurrent()
@@ -387,7 +387,7 @@ void GuestManagementWindow::refreshGroupTreeKeepingCurrent()
         return;
     int row = guestGroupModel->rowOfId(currentGroupId);
     if (row < 0)
-        row = guestGroupModel->rowOfGroup(currentGroupName, currentGroupType);
+        row = GuestGroupList::rowOfGroup(*guestGroupModel, currentGroupName, currentGroupType);
     if (row < 0 && guestGroupModel->rowCount() > 0)
         row = 0;
     if (row >= 0)

@@ -12,8 +12,8 @@
 #include <functional>
 
 class RecordWatch;
+class RecordTableModel;
 class DataStore;
-class GuestGroupListModel;
 class GuestHistoryModel;
 class GuestListModel;
 class GuestNotesModel;
@@ -216,7 +216,7 @@ private:
     bool outsideGroupsChanged = false;
 
     // Frame widgets.
-    GuestGroupListModel *guestGroupModel = nullptr;
+    RecordTableModel *guestGroupModel = nullptr;
     QTreeView *guestGroupTree = nullptr;
     QPushButton *addGroupButton = nullptr;
     QPushButton *editGroupButton = nullptr;

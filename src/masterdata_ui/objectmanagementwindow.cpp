@@ -145,7 +145,7 @@ QWidget *ObjectManagementWindow::createPropertyPage()
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(6);
-    m_propertyModel = new PropertyListModel(this);
+    m_propertyModel = propertyList(this);
     m_propertyModel->setDataStore(m_store);
     m_propertyList = recordListView(left, m_propertyModel, m_removingRows);
     connect(m_propertyList->selectionModel(), &QItemSelectionModel::currentChanged, this,

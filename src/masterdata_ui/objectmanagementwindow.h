@@ -15,7 +15,7 @@ class QSpinBox;
 class QTabWidget;
 class QTimeEdit;
 class QWidget;
-class PropertyListModel;
+class RecordTableModel;
 class RoomListModel;
 struct ModelChange;
 
@@ -94,7 +94,7 @@ private:
     QTabWidget *m_tabs = nullptr;
 
     // Property page.
-    PropertyListModel *m_propertyModel = nullptr;
+    RecordTableModel *m_propertyModel = nullptr;
     QListView *m_propertyList = nullptr;
     QLineEdit *m_nameEdit = nullptr;
     QComboBox *m_timezoneCombo = nullptr;

@@ -12,40 +12,18 @@ QIcon propertySwatch(const QString &color)
     return QIcon(swatch);
 }
 
-PropertyListModel::PropertyListModel(QObject *parent)
-    : RecordTableModel(parent)
+RecordListTable *propertyList(QObject *parent)
 {
-    follow(ModelChange::Property);
-}
-
-QStringList PropertyListModel::headers() const
-{
-    return {tr("Name")};
-}
-
-QList<int> PropertyListModel::currentIds() const
-{
-    QList<int> ids;
-    for (const Property &property : dataStore()->properties())
-        ids.append(property.id);
-    return ids;
-}
-
-QVariant PropertyListModel::cell(int id, int column, int role) const
-{
-    const Property *property = column == 0 ? dataStore()->reference().propertyById(id) : nullptr;
-    if (!property)
-        return QVariant();
-    switch (role) {
-    case Qt::DisplayRole:
-        return property->name;
-    case Qt::DecorationRole:
-        return propertySwatch(property->color);
-    case Qt::UserRole:
-        return id;
-    default:
-        return QVariant();
-    }
+    RecordListTable::Description list;
+    list.headers = [] { return QStringList{RoomListModel::tr("Name")}; };
+    list.ids = [](DataStore &store) { return RecordListTable::idsOf(store.properties()); };
+    list.cell = RecordListTable::nameColumn<Property>(
+        [](DataStore &store, int id) { return store.reference().propertyById(id); },
+        [](DataStore &, const Property &property, int role) {
+            return role == Qt::DecorationRole ? QVariant(propertySwatch(property.color)) : QVariant();
+        });
+    list.listed = ModelChange::Property;
+    return new RecordListTable(std::move(list), parent);
 }
 
 RoomListModel::RoomListModel(QObject *parent)
@@ -94,19 +72,12 @@ QList<int> RoomListModel::currentIds() const
 
 QVariant RoomListModel::cell(int id, int column, int role) const
 {
-    const Room *room = column == 0 ? dataStore()->reference().roomById(id) : nullptr;
-    if (!room)
-        return QVariant();
-    switch (role) {
-    case Qt::DisplayRole:
-        return room->name;
-    case Qt::DecorationRole:
-        if (const Property *property = dataStore()->reference().propertyById(room->property_id))
-            return propertySwatch(property->color);
-        return QVariant();
-    case Qt::UserRole:
-        return id;
-    default:
-        return QVariant();
-    }
+    static const RecordListTable::CellFunction cells = RecordListTable::nameColumn<Room>(
+        [](DataStore &store, int roomId) { return store.reference().roomById(roomId); },
+        [](DataStore &store, const Room &room, int role) {
+            const Property *property =
+                role == Qt::DecorationRole ? store.reference().propertyById(room.property_id) : nullptr;
+            return property ? QVariant(propertySwatch(property->color)) : QVariant();
+        });
+    return cells(*dataStore(), id, column, role);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/recordtablemodel.h"
+#include "ui/recordlisttable.h"
 
 #include <QHash>
 #include <QIcon>
@@ -13,18 +13,7 @@ QIcon propertySwatch(const QString &color);
 
 // The properties, each a name with its colour. Column 0 carries the
 // property id under Qt::UserRole.
-class PropertyListModel : public RecordTableModel
-{
-    Q_OBJECT
-
-public:
-    explicit PropertyListModel(QObject *parent = nullptr);
-
-protected:
-    QStringList headers() const override;
-    QList<int> currentIds() const override;
-    QVariant cell(int id, int column, int role) const override;
-};
+RecordListTable *propertyList(QObject *parent = nullptr);
 
 // The rental units of one property (or of all), each a name with its
 // property's colour. Column 0 carries the unit id under Qt::UserRole.

@@ -2,12 +2,14 @@
 
 #include "model/bookingservice.h"
 #include "model/datastore.h"
-#include "settings_ui/bookinglabellistmodel.h"
 #include "settings_ui/labeldialog.h"
 #include "settings_ui/pagelayout.h"
+#include "ui/recordlisttable.h"
 
+#include <QBrush>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -56,6 +58,22 @@ QWidget *centred(QWidget *control)
 const QStringList ActionPatterns{QStringLiteral("action_%1_move"), QStringLiteral("action_%1_extend"),
                                  QStringLiteral("action_%1_delete")};
 
+// The booking labels, each its name in its colour. Column 0 carries the
+// label id under Qt::UserRole.
+RecordListTable *bookingLabelList(QObject *parent)
+{
+    RecordListTable::Description list;
+    list.headers = [] { return QStringList{BookingsPage::tr("Etiketten")}; };
+    list.ids = [](DataStore &store) { return RecordListTable::idsOf(store.bookingService().bookingLabels()); };
+    list.cell = RecordListTable::nameColumn<BookingLabel>(
+        [](DataStore &store, int id) { return store.bookingService().bookingLabelById(id); },
+        [](DataStore &, const BookingLabel &label, int role) {
+            return role == Qt::ForegroundRole ? QVariant(QBrush(QColor(label.color))) : QVariant();
+        });
+    list.listed = ModelChange::BookingLabel;
+    return new RecordListTable(std::move(list), parent);
+}
+
 } // namespace
 
 BookingsPage::BookingsPage(DataStore *store, QWidget *parent)
@@ -98,7 +116,7 @@ QWidget *BookingsPage::createDisplayTab()
     QVBoxLayout *labelBox = PageLayout::addBox(column, tr("Etiketten"),
         tr("Erstellen Sie Etiketten, die zur farblichen Hervorhebung von Buchungen im "
            "Belegungsplan verwendet werden können."));
-    m_labelModel = new BookingLabelListModel(this);
+    m_labelModel = bookingLabelList(this);
     m_labelModel->setDataStore(store());
     m_labels = new QListView;
     m_labels->setObjectName(QStringLiteral("bookingLabels"));

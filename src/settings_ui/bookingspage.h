@@ -2,7 +2,7 @@
 
 #include "settings_ui/settingspage.h"
 
-class BookingLabelListModel;
+class RecordTableModel;
 class QListView;
 
 // "Buchungen": labelling and labels, what the booking window saves and
@@ -27,6 +27,6 @@ private:
     void addLabel();
     void removeLabel();
 
-    BookingLabelListModel *m_labelModel = nullptr;
+    RecordTableModel *m_labelModel = nullptr;
     QListView *m_labels = nullptr;
 };

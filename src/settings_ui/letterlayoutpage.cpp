@@ -35,7 +35,7 @@ QString uniqueId(const QString &name, const QList<LetterLayout> &layouts)
 
 LetterLayoutPage::LetterLayoutPage(DataStore *store, QWidget *parent)
     : TemplateListPage(store, ModelData::PrintSettings, SettingsCatalogue::letterLayoutKeys(), tr("Brieflayouts"),
-                       QString(), new LetterLayoutListModel, parent)
+                       QString(), TemplateLists::letterLayouts(), parent)
 {
     table()->setObjectName(QStringLiteral("letterLayouts"));
     auto *form = new QFormLayout;

@@ -147,7 +147,7 @@ InvoiceTemplatePage::InvoiceTemplatePage(DataStore *store, QWidget *parent)
     : TemplateListPage(store, ModelData::InvoiceSettings, {{defaultKey, 0}}, tr("Rechnungsvorlagen"),
                        tr("Erstellen und verwalten Sie Vorlagen für Rechnungen. Jede Vorlage kann eigene Texte, "
                           "Anreden und Zahlungsbedingungen enthalten."),
-                       new InvoiceTemplateListModel, parent)
+                       TemplateLists::invoiceTemplates(), parent)
 {
     m_default = new QComboBox;
     m_default->setObjectName(defaultKey);
@@ -259,7 +259,7 @@ EmailTemplatePage::EmailTemplatePage(DataStore *store, QWidget *parent)
                        tr("Erstellen und verwalten Sie Vorlagen für automatische E-Mails (Buchungsbestätigung, "
                           "Rechnung, Mahnung etc.). Platzhalter wie [GAST_NAME] werden beim Versand automatisch "
                           "ersetzt."),
-                       new EmailTemplateListModel, parent)
+                       TemplateLists::emailTemplates(), parent)
 {
 }
 

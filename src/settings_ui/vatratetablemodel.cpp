@@ -4,43 +4,45 @@
 #include "model/datastore.h"
 #include "model/referencedata.h"
 
+namespace {
+
+RecordListTable::Description vatRates()
+{
+    using Column = VatRateTableModel::Column;
+    RecordListTable::Description list;
+    list.headers = [] {
+        return QStringList{VatRateTableModel::tr("Bezeichnung"), VatRateTableModel::tr("Kürzel"),
+                           VatRateTableModel::tr("Satz in %"), VatRateTableModel::tr("Standard")};
+    };
+    list.ids = [](DataStore &store) { return RecordListTable::idsOf(store.reference().vatRates()); };
+    list.cell = [](DataStore &store, int id, int column, int role) -> QVariant {
+        const VatRate *rate = store.reference().vatRateById(id);
+        if (!rate)
+            return QVariant();
+        if (column == Column::DefaultColumn)
+            return role == Qt::CheckStateRole ? QVariant(rate->is_default ? Qt::Checked : Qt::Unchecked) : QVariant();
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return QVariant();
+        switch (column) {
+        case Column::NameColumn:
+            return rate->name;
+        case Column::AbbreviationColumn:
+            return rate->abbreviation;
+        case Column::RateColumn:
+            return NumberText::percent(rate->rate);
+        default:
+            return QVariant();
+        }
+    };
+    list.listed = ModelChange::VatRate;
+    return list;
+}
+
+} // namespace
+
 VatRateTableModel::VatRateTableModel(QObject *parent)
-    : RecordTableModel(parent)
+    : RecordListTable(vatRates(), parent)
 {
-}
-
-QStringList VatRateTableModel::headers() const
-{
-    return {tr("Bezeichnung"), tr("Kürzel"), tr("Satz in %"), tr("Standard")};
-}
-
-QList<int> VatRateTableModel::currentIds() const
-{
-    QList<int> ids;
-    for (const VatRate &rate : dataStore()->reference().vatRates())
-        ids.append(rate.id);
-    return ids;
-}
-
-QVariant VatRateTableModel::cell(int id, int column, int role) const
-{
-    const VatRate *rate = dataStore()->reference().vatRateById(id);
-    if (!rate)
-        return QVariant();
-    if (column == DefaultColumn)
-        return role == Qt::CheckStateRole ? QVariant(rate->is_default ? Qt::Checked : Qt::Unchecked) : QVariant();
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return QVariant();
-    switch (column) {
-    case NameColumn:
-        return rate->name;
-    case AbbreviationColumn:
-        return rate->abbreviation;
-    case RateColumn:
-        return NumberText::percent(rate->rate);
-    default:
-        return QVariant();
-    }
 }
 
 Qt::ItemFlags VatRateTableModel::flags(const QModelIndex &index) const
@@ -67,9 +69,4 @@ bool VatRateTableModel::setData(const QModelIndex &index, const QVariant &value,
         return false;
     emit cellEdited(id, index.column(), value.toString());
     return true;
-}
-
-RecordTableModel::Touch VatRateTableModel::touchedBy(const ModelChange &change) const
-{
-    return Touch::following(change, ModelChange::VatRate, {});
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/recordtablemodel.h"
+#include "ui/recordlisttable.h"
 
 // The VAT rates: name, abbreviation and rate edited in place, the default
 // one ticked. The model stores nothing itself: an edit is handed on as a
 // request, and the rows follow the store once the page has saved it.
-class VatRateTableModel : public RecordTableModel
+class VatRateTableModel : public RecordListTable
 {
     Q_OBJECT
 
@@ -22,10 +22,4 @@ signals:
     void cellEdited(int id, int column, const QString &text);
     // The user ticked the rate `id` as the default.
     void defaultChosen(int id);
-
-protected:
-    QStringList headers() const override;
-    QList<int> currentIds() const override;
-    QVariant cell(int id, int column, int role) const override;
-    Touch touchedBy(const ModelChange &change) const override;
 };

@@ -53,13 +53,13 @@ RecordTableModel::Touch RecordTableModel::touchedBy(const ModelChange &change) c
     return m_shown.contains(change.kind) ? Touch::everything() : Touch::nothing();
 }
 
-void RecordTableModel::follow(ModelChange::Kind listed, std::initializer_list<ModelChange::Kind> shown)
+void RecordTableModel::follow(ModelChange::Kind listed, const QList<ModelChange::Kind> &shown)
 {
     m_listed = listed;
     m_shown = shown;
 }
 
-void RecordTableModel::followEvery(std::initializer_list<ModelChange::Kind> kinds)
+void RecordTableModel::followEvery(const QList<ModelChange::Kind> &kinds)
 {
     follow(ModelChange::All, kinds);
 }

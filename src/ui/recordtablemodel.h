@@ -86,10 +86,10 @@ protected:
     // default the rule given with follow(), nothing without one.
     virtual Touch touchedBy(const ModelChange &change) const;
     // The common rule (Touch::following) as this model's touchedBy.
-    void follow(ModelChange::Kind listed, std::initializer_list<ModelChange::Kind> shown = {});
+    void follow(ModelChange::Kind listed, const QList<ModelChange::Kind> &shown = {});
     // For a list not keyed by the records' ids: a change of any of these
     // kinds touches every row.
-    void followEvery(std::initializer_list<ModelChange::Kind> kinds);
+    void followEvery(const QList<ModelChange::Kind> &kinds);
     // The cached cells of a record (or of all) are out of date.
     virtual void forget(int id) { Q_UNUSED(id) }
     virtual void forgetAll() {}
