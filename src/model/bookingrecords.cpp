@@ -37,10 +37,9 @@ double BookingRecords::totalPaidForBooking(int bookingId) const
 {
     QReadLocker locker(lock());
     qint64 cents = 0;
-    for (const Payment &payment : d().payments) {
-        if (payment.booking_id == bookingId)
-            cents = Money::addCents(cents, payment.amount_cents);
-    }
+    d().payments.forEachOfBooking(bookingId, [&cents](const Payment &payment) {
+        cents = Money::addCents(cents, payment.amount_cents);
+    });
     return Money::toEuros(cents);
 }
 
