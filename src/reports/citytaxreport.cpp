@@ -1,5 +1,6 @@
 #include "reports/citytaxreport.h"
 
+#include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
@@ -68,7 +69,6 @@ CityTaxRows calculate(const DataStore &store, int year, int month, int grouping)
     CityTaxRows result;
     if (!store.invoicing().isCityTaxEnabled())
         return result;
-    const RecordList<Booking> bookings = store.bookings();
     // Counted once here: asking per stay would go through every entry each time.
     QHash<int, int> guestEntries;
     for (const BookingGuest &entry : store.snapshot().booking_guests)
@@ -76,6 +76,11 @@ CityTaxRows calculate(const DataStore &store, int year, int month, int grouping)
     QHash<int, QString> cityByRoom;
 
     result.periods = emptyPeriods(year, month, grouping);
+    // The stays near the periods, from the date index.
+    const QList<Booking> bookings =
+        result.periods.isEmpty() ? QList<Booking>()
+                                 : store.bookingService().bookingsNearDays(result.periods.constFirst().first,
+                                                                          result.periods.constLast().last);
     for (CityTaxPeriodRow &row : result.periods) {
         const Period period{row.first, row.last};
         QMap<QString, CityTaxCityRow> byCity;

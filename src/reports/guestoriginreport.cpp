@@ -1,6 +1,7 @@
 #include "reports/guestoriginreport.h"
 
 #include "model/bookingaccount.h"
+#include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "reports/reportterms.h"
 
@@ -59,7 +60,8 @@ int nightsInPeriod(const Booking &booking, const Period &period)
 QList<GuestOriginRow> calculate(const DataStore &store, int year, int month, int grouping)
 {
     const Period period = Period::monthOrYear(year, month);
-    const RecordList<Booking> bookings = store.bookings();
+    // The stays near the period, from the date index.
+    const QList<Booking> bookings = store.bookingService().bookingsNearDays(period.first, period.last);
     const QHash<int, double> totals = BookingAccount::totals(store, bookings);
     const RecordList<Guest> guests = store.guests();
     QHash<int, const Guest *> guestById;

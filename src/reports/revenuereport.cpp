@@ -1,6 +1,7 @@
 #include "reports/revenuereport.h"
 
 #include "model/bookingaccount.h"
+#include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "reports/reportterms.h"
 
@@ -50,7 +51,8 @@ QList<RevenueRow> periods(const Period &range, int year, int month, int grouping
 QList<RevenueRow> calculate(const DataStore &store, int year, int month, int grouping)
 {
     const Period range = Period::monthOrYear(year, month);
-    const RecordList<Booking> all = store.bookings();
+    // The stays near the range, from the date index.
+    const QList<Booking> all = store.bookingService().bookingsNearDays(range.first, range.last);
     QList<const Booking *> kept;
     QList<Booking> keptCopies;
     for (const Booking &booking : all) {
