@@ -86,6 +86,14 @@ RecordList<Service> BookingRecords::allServices() const
     return d().services;
 }
 
+QList<Service> BookingRecords::servicesOfBookings(const QSet<int> &bookingIds) const
+{
+    QReadLocker locker(lock());
+    QList<Service> result;
+    d().services.forEachOfBookings(bookingIds, [&result](const Service &service) { result.append(service); });
+    return result;
+}
+
 int BookingRecords::addService(const Service &service)
 {
     return addCopyTo(ModelChange::Service, &ModelData::services, service);
