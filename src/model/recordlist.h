@@ -370,6 +370,8 @@ public:
     {
         forEachOfBookings(QSet<int>{bookingId}, fn);
     }
+    // Builds the booking hash now rather than on the first look-up.
+    void indexBookings() const { chunksOfBookings(QSet<int>()); }
     QList<T> recordsOfBooking(int bookingId) const
     {
         QList<T> result;
