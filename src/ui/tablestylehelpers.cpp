@@ -80,9 +80,7 @@ void setupCompactCombo(QComboBox *combo, int minimumChars)
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(std::max(minimumChars, int(combo->currentText().size())));
     combo->setMaximumWidth(140);
-    // Its padding comes from the sheet of the table it sits in
-    // (itemPaddingStyleSheet): a sheet of its own would be parsed and
-    // polished once per combo.
+    combo->setStyleSheet(QStringLiteral("QComboBox { padding: 2px 6px; min-height: 22px; }"));
 }
 
 void setupEditableTable(QTableView *table)
