@@ -88,9 +88,12 @@ template<typename List>
 QHash<int, double> totalsOf(const DataStore &store, const List &bookings)
 {
     QHash<int, qint64> extras;
-    for (const Booking &booking : bookings)
+    QSet<int> ids;
+    for (const Booking &booking : bookings) {
         extras.insert(booking.id, 0);
-    for (const Service &service : store.records().allServices()) {
+        ids.insert(booking.id);
+    }
+    for (const Service &service : store.records().servicesOfBookings(ids)) {
         auto it = extras.find(service.booking_id);
         if (service.booking_id > 0 && it != extras.end() && isBilledService(service))
             *it = Money::addCents(*it, service.totalPriceCents());

@@ -37,10 +37,9 @@ double BookingRecords::totalPaidForBooking(int bookingId) const
 {
     QReadLocker locker(lock());
     qint64 cents = 0;
-    for (const Payment &payment : d().payments) {
-        if (payment.booking_id == bookingId)
-            cents = Money::addCents(cents, payment.amount_cents);
-    }
+    d().payments.forEachOfBooking(bookingId, [&cents](const Payment &payment) {
+        cents = Money::addCents(cents, payment.amount_cents);
+    });
     return Money::toEuros(cents);
 }
 
@@ -85,6 +84,14 @@ RecordList<Service> BookingRecords::allServices() const
 {
     QReadLocker locker(lock());
     return d().services;
+}
+
+QList<Service> BookingRecords::servicesOfBookings(const QSet<int> &bookingIds) const
+{
+    QReadLocker locker(lock());
+    QList<Service> result;
+    d().services.forEachOfBookings(bookingIds, [&result](const Service &service) { result.append(service); });
+    return result;
 }
 
 int BookingRecords::addService(const Service &service)

@@ -3,6 +3,7 @@
 #include "model/modelservice.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // The records that hang on bookings: payments, services, correspondence,
@@ -28,6 +29,8 @@ public:
     QList<Service> servicesForBooking(int bookingId) const;
     // Every booking's services at once, for figures over many bookings.
     RecordList<Service> allServices() const;
+    // The services of these bookings, in list order.
+    QList<Service> servicesOfBookings(const QSet<int> &bookingIds) const;
     int addService(const Service &service);
     bool updateService(const Service &service);
     bool deleteService(int id);

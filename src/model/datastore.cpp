@@ -146,6 +146,15 @@ void DataStore::replaceContent(ModelData &&data)
         m_reference->ensureDefaultPaymentMethods();
         m_bookingRepository->invalidateIndexes();
         m_bookingRepository->rebuildIndexes();
+        // The booking editor asks for a booking's records of each kind; the
+        // hashes are built with the content, not on its first opening.
+        m_d.payments.indexBookings();
+        m_d.services.indexBookings();
+        m_d.correspondences.indexBookings();
+        m_d.offers.indexBookings();
+        m_d.invoices.indexBookings();
+        m_d.confirmations.indexBookings();
+        m_d.booking_guests.indexBookings();
         m_guestRepository->invalidateBirthdayCache();
         resetCaches();
         m_reference->linkRoomsToProperties();

@@ -439,16 +439,14 @@ QList<Invoice> InvoiceService::invoicesForBookingNoLock(int bookingId) const
     const QSet<int> related = bookingRepo().relatedBookingIds(bookingId);
     QList<Invoice> result;
     QSet<QString> seen;
-    for (const Invoice &invoice : d().invoices) {
-        if (!related.contains(invoice.booking_id))
-            continue;
+    d().invoices.forEachOfBookings(related, [&](const Invoice &invoice) {
         const QString key = QStringLiteral("%1|%2").arg(
             documentKey(invoice.invoice_number, invoice.id)).arg(invoice.is_down_payment ? 1 : 0);
         if (seen.contains(key))
-            continue;
+            return;
         seen.insert(key);
         result.append(invoice);
-    }
+    });
     return result;
 }
 
@@ -466,15 +464,13 @@ QList<Doc> documentsOfBookings(const RecordList<Doc> &documents, const QSet<int>
 {
     QList<Doc> result;
     QSet<QString> seen;
-    for (const Doc &doc : documents) {
-        if (!related.contains(doc.booking_id))
-            continue;
+    documents.forEachOfBookings(related, [&](const Doc &doc) {
         const QString key = InvoiceService::documentKey(numberOf(doc), doc.id);
         if (seen.contains(key))
-            continue;
+            return;
         seen.insert(key);
         result.append(doc);
-    }
+    });
     return result;
 }
 

@@ -158,11 +158,10 @@ double InvoiceService::extrasTotalForBooking(int bookingId) const
 {
     QReadLocker locker(lock());
     double sum = 0.0;
-    for (const Service &service : d().services) {
-        if (service.booking_id == bookingId && service.category != QLatin1String("accommodation")
-            && service.category != QLatin1String("tax"))
+    d().services.forEachOfBooking(bookingId, [&sum](const Service &service) {
+        if (service.category != QLatin1String("accommodation") && service.category != QLatin1String("tax"))
             sum += service.totalPrice();
-    }
+    });
     return sum;
 }
 
@@ -260,10 +259,9 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
         const double factor = discount > 0.0 ? 1.0 - discount / 100.0 : 1.0;
 
         QList<const Service *> ownServices;
-        for (const Service &service : d().services) {
-            if (service.booking_id == b.id)
-                ownServices.append(&service);
-        }
+        d().services.forEachOfBooking(b.id, [&ownServices](const Service &service) {
+            ownServices.append(&service);
+        });
 
         const double stay = b.totalPrice() * factor;
         double due = stay;

@@ -22,6 +22,11 @@
 // id to place, built on the first look-up and kept by appends, removals and
 // writes through non-const access. Const members, the look-ups included,
 // may run on several threads at once; the hash has a mutex of its own.
+//
+// Records of bookings (records with an int member `booking_id`) are found
+// through a second hash, from booking id to the chunks holding its records,
+// built on the first such look-up. A change marks its chunk, and a look-up
+// indexes the marked chunks anew before it answers.
 template<typename T>
 class RecordList
 {
@@ -117,6 +122,10 @@ public:
         m_touched.swap(other.m_touched);
         m_removedIds.swap(other.m_removedIds);
         std::swap(m_indexBuilt, other.m_indexBuilt);
+        m_bookingChunks.swap(other.m_bookingChunks);
+        m_chunkBookings.swap(other.m_chunkBookings);
+        m_staleChunks.swap(other.m_staleChunks);
+        std::swap(m_bookingIndexBuilt, other.m_bookingIndexBuilt);
     }
 
     QList<T> toList() const
@@ -200,6 +209,7 @@ public:
         chunk.emplaceBack(std::forward<Args>(args)...);
         ++m_size;
         const Place p{int(m_chunks.size()) - 1, int(chunk.size()) - 1};
+        markStale(p.chunk);
         noteAdded(p);
         return chunk.last();
     }
@@ -218,6 +228,7 @@ public:
         if (m_chunks.at(p.chunk).size() > 2 * ChunkSize)
             splitChunk(p.chunk);
         forgetIndex();
+        forgetBookingIndex();
     }
 
     void removeAt(qsizetype i)
@@ -235,9 +246,12 @@ public:
             m_chunks.removeAt(p.chunk);
             m_starts.removeAt(p.chunk);
             forgetIndex();
-        } else if (keepIndex) {
-            shiftIndexAfterRemoval(p);
+            forgetBookingIndex();
+            return;
         }
+        markStale(p.chunk);
+        if (keepIndex)
+            shiftIndexAfterRemoval(p);
     }
     void removeFirst() { removeAt(0); }
     void removeLast() { removeAt(m_size - 1); }
@@ -259,11 +273,15 @@ public:
             if (std::none_of(chunk.cbegin(), chunk.cend(), pred))
                 continue;
             removed += chunkAt(c).removeIf(pred);
+            markStale(c);
         }
         if (removed > 0) {
             m_size -= removed;
+            const qsizetype chunksBefore = m_chunks.size();
             dropEmptyChunks();
             forgetIndex();
+            if (m_chunks.size() != chunksBefore)
+                forgetBookingIndex();
         }
         return removed;
     }
@@ -334,6 +352,32 @@ public:
         return p.chunk < 0 ? nullptr : &writable(p);
     }
     bool containsId(int id) const { return indexOfId(id) >= 0; }
+
+    // Calls fn on each record whose booking_id is one of bookingIds, in list
+    // order; only the chunks holding such records are read.
+    template<typename Fn>
+    void forEachOfBookings(const QSet<int> &bookingIds, Fn fn) const
+    {
+        for (const int c : chunksOfBookings(bookingIds)) {
+            for (const T &record : m_chunks.at(c)) {
+                if (bookingIds.contains(record.booking_id))
+                    fn(record);
+            }
+        }
+    }
+    template<typename Fn>
+    void forEachOfBooking(int bookingId, Fn fn) const
+    {
+        forEachOfBookings(QSet<int>{bookingId}, fn);
+    }
+    // Builds the booking hash now rather than on the first look-up.
+    void indexBookings() const { chunksOfBookings(QSet<int>()); }
+    QList<T> recordsOfBooking(int bookingId) const
+    {
+        QList<T> result;
+        forEachOfBooking(bookingId, [&result](const T &record) { result.append(record); });
+        return result;
+    }
 
     // ---- Sharing ----
     qsizetype chunkCount() const { return m_chunks.size(); }
@@ -494,6 +538,7 @@ private:
 
     T &writable(Place p)
     {
+        markStale(p.chunk);
         if (m_indexBuilt) {
             if (m_touched.size() >= TouchedLimit)
                 foldTouched();
@@ -525,6 +570,69 @@ private:
         }
         m_chunks.swap(kept);
         m_starts.swap(starts);
+    }
+
+    // ---- Booking hash (mutations run with the list to themselves) ----
+    void markStale(int chunk)
+    {
+        if (m_bookingIndexBuilt)
+            m_staleChunks.insert(chunk);
+    }
+
+    void forgetBookingIndex()
+    {
+        m_bookingIndexBuilt = false;
+        m_bookingChunks.clear();
+        m_chunkBookings.clear();
+        m_staleChunks.clear();
+    }
+
+    void indexChunkLocked(int c) const
+    {
+        QList<int> &ids = m_chunkBookings[c];
+        for (const int id : std::as_const(ids)) {
+            const auto it = m_bookingChunks.find(id);
+            if (it == m_bookingChunks.end())
+                continue;
+            it->removeOne(c);
+            if (it->isEmpty())
+                m_bookingChunks.erase(it);
+        }
+        ids.clear();
+        for (const T &record : m_chunks.at(c))
+            ids.append(record.booking_id);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (const int id : std::as_const(ids)) {
+            QList<int> &chunks = m_bookingChunks[id];
+            chunks.insert(std::lower_bound(chunks.begin(), chunks.end(), c) - chunks.begin(), c);
+        }
+    }
+
+    // The chunks holding records of these bookings, ascending.
+    QList<int> chunksOfBookings(const QSet<int> &bookingIds) const
+    {
+        QMutexLocker locker(&m_indexMutex);
+        if (!m_bookingIndexBuilt) {
+            m_bookingChunks.clear();
+            m_chunkBookings.clear();
+            m_staleChunks.clear();
+            m_chunkBookings.resize(m_chunks.size());
+            for (int c = 0; c < m_chunks.size(); ++c)
+                indexChunkLocked(c);
+            m_bookingIndexBuilt = true;
+        } else if (!m_staleChunks.isEmpty()) {
+            m_chunkBookings.resize(m_chunks.size());
+            for (const int c : std::as_const(m_staleChunks))
+                indexChunkLocked(c);
+            m_staleChunks.clear();
+        }
+        QList<int> chunks;
+        for (const int id : bookingIds)
+            chunks.append(m_bookingChunks.value(id));
+        std::sort(chunks.begin(), chunks.end());
+        chunks.erase(std::unique(chunks.begin(), chunks.end()), chunks.end());
+        return chunks;
     }
 
     // ---- Id hash (mutations run with the list to themselves) ----
@@ -664,4 +772,9 @@ private:
     mutable QList<Place> m_touched; // places written since the hash was built
     mutable QSet<int> m_removedIds; // ids whose indexed record was removed
     mutable bool m_indexBuilt = false;
+
+    mutable QHash<int, QList<int>> m_bookingChunks; // booking id -> chunks, ascending
+    mutable QList<QList<int>> m_chunkBookings; // chunk -> booking ids it is indexed under
+    mutable QSet<int> m_staleChunks; // chunks changed since they were indexed
+    mutable bool m_bookingIndexBuilt = false;
 };

@@ -66,6 +66,12 @@ QList<T> recordsOfBooking(const L<T> &list, int bookingId)
     return recordsWith(list, &T::booking_id, bookingId);
 }
 
+template<typename T>
+QList<T> recordsOfBooking(const RecordList<T> &list, int bookingId)
+{
+    return list.recordsOfBooking(bookingId);
+}
+
 inline void stampIfUnset(QDateTime &stamp, const QDateTime &now)
 {
     if (!stamp.isValid())

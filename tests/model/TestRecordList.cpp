@@ -35,6 +35,29 @@ bool sameAs(const RecordList<Item> &list, const QList<Item> &expected)
     return list.toList() == expected;
 }
 
+struct Entry {
+    int id = 0;
+    int booking_id = 0;
+    bool operator==(const Entry &other) const { return id == other.id && booking_id == other.booking_id; }
+};
+
+QList<Entry> ofBookings(const RecordList<Entry> &list, const QSet<int> &bookings)
+{
+    QList<Entry> found;
+    list.forEachOfBookings(bookings, [&found](const Entry &e) { found.append(e); });
+    return found;
+}
+
+QList<Entry> scanned(const QList<Entry> &list, const QSet<int> &bookings)
+{
+    QList<Entry> found;
+    for (const Entry &e : list) {
+        if (bookings.contains(e.booking_id))
+            found.append(e);
+    }
+    return found;
+}
+
 } // namespace
 
 class TestRecordList : public QObject
@@ -47,6 +70,8 @@ private slots:
     void behavesLikeQList();
     void idLookUpFollowsChanges();
     void removeIfKeepsUntouchedChunksShared();
+    void bookingLookUpFollowsChanges();
+    void bookingLookUpMatchesScan();
 };
 
 void TestRecordList::changeWithSnapshotCopiesOneChunk_data()
@@ -198,6 +223,71 @@ void TestRecordList::removeIfKeepsUntouchedChunksShared()
     QCOMPARE(snapshot.size(), qsizetype(5000));
     QCOMPARE(snapshot.chunkCount() - snapshot.sharedChunkCount(list), qsizetype(2));
     QCOMPARE(list.indexOfId(43), 41);
+}
+
+void TestRecordList::bookingLookUpFollowsChanges()
+{
+    RecordList<Entry> list;
+    for (int id = 1; id <= 2000; ++id)
+        list.append(Entry{id, id % 100});
+    QCOMPARE(list.recordsOfBooking(7).size(), qsizetype(20));
+    // Added after the hash was built, into a new chunk and an old one.
+    list.append(Entry{5000, 7});
+    list.insert(3, Entry{5001, 7});
+    QCOMPARE(list.recordsOfBooking(7).first().id, 5001);
+    QCOMPARE(list.recordsOfBooking(7).last().id, 5000);
+    // Moved to another booking through a reference.
+    list.findId(1007)->booking_id = 8;
+    QCOMPARE(list.recordsOfBooking(7).size(), qsizetype(21));
+    QVERIFY(list.recordsOfBooking(8).contains(Entry{1007, 8}));
+    // Removed one by one and by a predicate.
+    list.removeAt(list.indexOfId(5000));
+    list.removeIf([](const Entry &e) { return e.id == 5001; });
+    QCOMPARE(list.recordsOfBooking(7).size(), qsizetype(19));
+    QCOMPARE(list.recordsOfBooking(7), scanned(list.toList(), {7}));
+    // A copy answers for itself.
+    RecordList<Entry> copy = list;
+    copy[0].booking_id = 7;
+    QCOMPARE(copy.recordsOfBooking(7).size(), qsizetype(20));
+    QCOMPARE(list.recordsOfBooking(7).size(), qsizetype(19));
+}
+
+void TestRecordList::bookingLookUpMatchesScan()
+{
+    RecordList<Entry> list;
+    QList<Entry> reference;
+    QRandomGenerator random(11);
+    int nextId = 1;
+    for (int step = 0; step < 20000; ++step) {
+        const int op = random.bounded(10);
+        const qsizetype size = reference.size();
+        const int booking = random.bounded(60);
+        if (op < 4 || size == 0) {
+            list.append(Entry{nextId, booking});
+            reference.append(Entry{nextId++, booking});
+        } else if (op == 4) {
+            const qsizetype at = random.bounded(int(size));
+            list.removeAt(at);
+            reference.removeAt(at);
+        } else if (op == 5) {
+            const qsizetype at = random.bounded(int(size + 1));
+            list.insert(at, Entry{nextId, booking});
+            reference.insert(at, Entry{nextId++, booking});
+        } else if (op == 6) {
+            const qsizetype at = random.bounded(int(size));
+            list[at].booking_id = booking;
+            reference[at].booking_id = booking;
+        } else if (op == 7) {
+            const auto gone = [booking](const Entry &e) { return e.booking_id == booking && e.id % 3 == 0; };
+            list.removeIf(gone);
+            reference.removeIf(gone);
+        } else {
+            const QSet<int> asked{booking, random.bounded(60)};
+            QCOMPARE(ofBookings(list, asked), scanned(reference, asked));
+        }
+    }
+    for (int booking = 0; booking < 60; ++booking)
+        QCOMPARE(list.recordsOfBooking(booking), scanned(reference, {booking}));
 }
 
 QUELMONT_TEST_APPLESS_MAIN(TestRecordList)
