@@ -43,12 +43,18 @@ bool GuestListModel::matches(const Guest &guest) const
            || guest.email.contains(m_search, Qt::CaseInsensitive) || guest.phone.contains(m_search);
 }
 
+bool GuestListModel::listsEveryGuest() const
+{
+    if (m_groupId < 1)
+        return true;
+    const GuestGroup *group = dataStore()->guestService().guestGroupById(m_groupId);
+    return group && group->type == QLatin1String("system") && group->name == QLatin1String("Alle");
+}
+
 QList<int> GuestListModel::currentIds() const
 {
     DataStore *store = dataStore();
-    const GuestGroup *group = m_groupId > 0 ? store->guestService().guestGroupById(m_groupId) : nullptr;
-    const bool all = m_groupId < 1
-                     || (group && group->type == QLatin1String("system") && group->name == QLatin1String("Alle"));
+    const bool all = listsEveryGuest();
     QList<int> ids;
     QSet<int> seen;
     const auto collect = [&](const auto &source) {
@@ -65,6 +71,12 @@ QList<int> GuestListModel::currentIds() const
     else
         collect(store->guestService().guestsInGroup(m_groupId));
     return ids;
+}
+
+std::optional<bool> GuestListModel::listedNow(int id) const
+{
+    const Guest *guest = dataStore()->guestService().guestById(id);
+    return guest && matches(*guest);
 }
 
 GuestListRow GuestListModel::buildRow(int id) const
@@ -110,7 +122,13 @@ RecordTableModel::Touch GuestListModel::touchedBy(const ModelChange &change) con
 {
     switch (change.kind) {
     case ModelChange::Guest:
-        return change.ids.isEmpty() ? Touch::everything() : Touch::rows(change.ids);
+        if (change.ids.isEmpty())
+            return Touch::everything();
+        // An edit keeps every guest's place in the store; only the edited
+        // ones may start or stop matching the search.
+        if (change.action == ModelChange::Changed && listsEveryGuest())
+            return Touch::rowsInPlace(change.ids);
+        return Touch::rows(change.ids);
     // Group members, and system groups that follow the stays.
     case ModelChange::GuestGroup:
     case ModelChange::Booking:

@@ -48,10 +48,14 @@ protected:
     QList<int> currentIds() const override;
     QVariant cell(int id, int column, int role) const override;
     Touch touchedBy(const ModelChange &change) const override;
+    std::optional<bool> listedNow(int id) const override;
     GuestListRow buildRow(int id) const override;
 
 private:
     bool matches(const Guest &guest) const;
+    // No group chosen, or the system group of all guests: the list is the
+    // store's guests that match, in store order.
+    bool listsEveryGuest() const;
 
     int m_groupId = 0;
     QString m_search; // trimmed, lower case

@@ -216,11 +216,15 @@ RecordList<Guest> GuestRepository::guests() const
 QList<Booking> GuestRepository::guestBookingHistory(int guestId,
                                                     const RecordList<Booking> &bookings) const
 {
-    QList<Booking> history = recordsOfGuest(bookings, guestId);
-    std::sort(history.begin(), history.end(), [](const Booking &a, const Booking &b) {
+    return latestFirst(recordsOfGuest(bookings, guestId));
+}
+
+QList<Booking> GuestRepository::latestFirst(QList<Booking> bookings)
+{
+    std::sort(bookings.begin(), bookings.end(), [](const Booking &a, const Booking &b) {
         return a.start_date > b.start_date;
     });
-    return history;
+    return bookings;
 }
 
 double GuestRepository::guestPaymentTotal(int guestId, const RecordList<Payment> &payments,

@@ -62,6 +62,8 @@ public:
 
     // Latest arrival first.
     QList<Booking> guestBookingHistory(int guestId, const RecordList<Booking> &bookings) const;
+    // The same order for a guest's bookings given in list order.
+    static QList<Booking> latestFirst(QList<Booking> bookings);
     double guestPaymentTotal(int guestId, const RecordList<Payment> &payments,
                              const RecordList<Booking> &bookings) const;
 

@@ -85,6 +85,9 @@ QList<Guest> GuestService::findDuplicateGuests(const Guest &guest, int excludeId
 QList<Booking> GuestService::guestBookingHistory(int guestId) const
 {
     QReadLocker locker(lock());
+    // The booking side's guest index holds every guest but none (id 0).
+    if (guestId > 0)
+        return GuestRepository::latestFirst(bookingRepo().bookingsForGuest(guestId));
     return guestRepo().guestBookingHistory(guestId, d().bookings);
 }
 

@@ -79,8 +79,33 @@ void RecordTableModel::onModelChanged(const ModelChange &change)
         sync(touch);
 }
 
+bool RecordTableModel::listingKept(const Touch &touch)
+{
+    if (!touch.inPlace || touch.scope != Touch::Rows)
+        return false;
+    m_reading = true;
+    const bool kept = std::all_of(touch.ids.cbegin(), touch.ids.cend(), [this](int id) {
+        const std::optional<bool> listed = listedNow(id);
+        return listed && *listed == m_rowOfId.contains(id);
+    });
+    m_reading = false;
+    return kept;
+}
+
 void RecordTableModel::sync(const Touch &touch)
 {
+    if (listingKept(touch)) {
+        if (columnCount() == 0)
+            return;
+        QList<int> listed;
+        for (int id : touch.ids) {
+            if (m_rowOfId.contains(id))
+                listed.append(id);
+        }
+        reportChanged(listed);
+        return;
+    }
+
     const QList<int> next = readIds();
     const QSet<int> nextSet(next.cbegin(), next.cend());
 
@@ -157,27 +182,33 @@ void RecordTableModel::sync(const Touch &touch)
         row = last + 1;
     }
 
-    // Changed rows that were listed before and still are, in runs.
-    const int columns = columnCount();
-    if (columns == 0 || kept.isEmpty())
+    // Changed rows that were listed before and still are.
+    if (columnCount() == 0 || kept.isEmpty())
         return;
-    QList<int> rows;
+    if (touch.scope == Touch::Everything) {
+        reportChanged(kept);
+        return;
+    }
+    // A row just inserted is new to the view already.
     const QSet<int> stayed(kept.cbegin(), kept.cend());
-    const auto consider = [&](int id) {
+    QList<int> candidates;
+    for (int id : touch.ids) {
+        if (stayed.contains(id))
+            candidates.append(id);
+    }
+    reportChanged(candidates);
+}
+
+void RecordTableModel::reportChanged(const QList<int> &ids)
+{
+    const int columns = columnCount();
+    QList<int> rows;
+    for (int id : ids) {
         const int row = rowOfId(id);
         if (row >= 0 && refreshRow(id))
             rows.append(row);
-    };
-    if (touch.scope == Touch::Everything) {
-        for (int id : kept)
-            consider(id);
-    } else {
-        // A row just inserted is new to the view already.
-        for (int id : touch.ids) {
-            if (stayed.contains(id))
-                consider(id);
-        }
     }
+    // In runs of neighbouring rows.
     std::sort(rows.begin(), rows.end());
     for (qsizetype i = 0; i < rows.size();) {
         qsizetype j = i;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 
 
 // A table of model records by id that follows DataStore::changed. A
@@ -30,10 +31,18 @@ public:
         enum Scope { Nothing, Rows, Membership, Everything };
         Scope scope = Nothing;
         QSet<int> ids; // for Rows: the record ids whose cells may differ
+        // For Rows: the change moves no record and lists or unlists none
+        // but these, so only they are asked about (listedNow), not the
+        // whole list read again.
+        bool inPlace = false;
 
         static Touch nothing() { return {}; }
         static Touch rows(const QList<int> &ids) { return {Rows, QSet<int>(ids.cbegin(), ids.cend())}; }
         static Touch rows(QSet<int> ids) { return {Rows, std::move(ids)}; }
+        static Touch rowsInPlace(const QList<int> &ids)
+        {
+            return {Rows, QSet<int>(ids.cbegin(), ids.cend()), true};
+        }
         // Which records are listed may differ, no cell of a listed one.
         static Touch membership() { return {Membership, {}}; }
         // Any listed cell may differ.
@@ -85,6 +94,13 @@ protected:
     // What a change (never of kind All) means for the listed rows; by
     // default the rule given with follow(), nothing without one.
     virtual Touch touchedBy(const ModelChange &change) const;
+    // For a change in place: whether the record is to be listed now; no
+    // answer reads the whole list.
+    virtual std::optional<bool> listedNow(int id) const
+    {
+        Q_UNUSED(id)
+        return std::nullopt;
+    }
     // The common rule (Touch::following) as this model's touchedBy.
     void follow(ModelChange::Kind listed, const QList<ModelChange::Kind> &shown = {});
     // For a list not keyed by the records' ids: a change of any of these
@@ -105,6 +121,10 @@ protected:
 private:
     void onModelChanged(const ModelChange &change);
     void sync(const Touch &touch);
+    // True when every record a change in place names is listed as before.
+    bool listingKept(const Touch &touch);
+    // Tells the view of those of these listed records whose cells changed.
+    void reportChanged(const QList<int> &ids);
     void rebuildRowIndex(int fromRow);
     QList<int> readIds();
     bool listing() const { return m_store || m_ownSource; }

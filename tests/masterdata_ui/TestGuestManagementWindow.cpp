@@ -83,6 +83,7 @@ private slots:
     void importCommand();
     void followsModelChangesAndReplacement();
     void listFollowsOutsideChangesRowByRow();
+    void editUnderASearchListsOrUnlistsTheGuest();
     void groupsFollowOutsideChangesRowByRow_data();
     void groupsFollowOutsideChangesRowByRow();
     void cardWithEditsIsNotWrittenOverAChangeElsewhere();
@@ -1334,4 +1335,40 @@ void TestGuestManagementWindow::listFollowsOutsideChangesRowByRow()
     // The chosen guest stays chosen through the changes above it.
     QTRY_COMPARE(window->guestTable->selectionModel()->selectedRows().first().row(), rowOf(*window, cleo));
     QCOMPARE(window->guestCountBadge->text(), QStringLiteral("3 Adressen"));
+}
+
+void TestGuestManagementWindow::editUnderASearchListsOrUnlistsTheGuest()
+{
+    // An edit is told to its row alone; one that makes the guest leave or
+    // join the search's hits takes its row out or puts it back in place.
+    const int anna = addGuest(QStringLiteral("Anna"), QStringLiteral("Huber"));
+    const int ben = addGuest(QStringLiteral("Ben"), QStringLiteral("Berger"));
+    const int cleo = addGuest(QStringLiteral("Cleo"), QStringLiteral("Huber"));
+    auto window = openWindow();
+    window->guestSearchField->setText(QStringLiteral("huber"));
+    QAbstractItemModel *model = window->guestTable->model();
+    QCOMPARE(model->rowCount(), 2);
+    QSignalSpy changedRows(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    const auto rename = [&](int id, const QString &lastName) {
+        Guest guest = *store->guestService().guestById(id);
+        guest.last_name = lastName;
+        QVERIFY(store->guestService().updateGuest(guest));
+    };
+
+    rename(cleo, QStringLiteral("Huber-Lang"));
+    QCOMPARE(changedRows.count(), 1);
+    QCOMPARE(changedRows.first().at(0).toModelIndex().row(), rowOf(*window, cleo));
+    QCOMPARE(inserted.count() + removed.count(), 0);
+
+    rename(anna, QStringLiteral("Maier"));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(rowOf(*window, anna), -1);
+
+    rename(ben, QStringLiteral("Huberti"));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(rowOf(*window, ben), 0);
+    QCOMPARE(rowOf(*window, cleo), 1);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Huberti"));
 }

@@ -123,6 +123,7 @@ private slots:
     void splitUsesBookingSettings();
     void groupsThroughTheModel();
     void mainAndRelatedBookings();
+    void guestHistoryFollowsBookings();
     void severalBookingsInOneOperation();
 
     void modelBuiltOnPoolThreadServesGuiThread();
@@ -533,6 +534,45 @@ void TestDataStore::mainAndRelatedBookings()
     QCOMPARE(store.bookingService().mainBookingId(ids.last()), ids.first());
     QCOMPARE(store.bookingService().relatedBookingIds(ids.first()),
              (QSet<int>{99, ids.at(0), ids.at(1), ids.at(2)}));
+}
+
+void TestDataStore::guestHistoryFollowsBookings()
+{
+    // The history is read from the guest index: added, moved to another
+    // guest, removed and merged away, it must answer as a walk would.
+    DataStore store;
+    BookingService &bookings = store.bookingService();
+    Guest kept = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Huber"));
+    Guest other = Fixtures::namedGuest(QStringLiteral("Bernd"), QStringLiteral("Mayr"));
+    store.guestService().addGuest(kept);
+    store.guestService().addGuest(other);
+    const auto historyIds = [&](int guestId) {
+        QList<int> ids;
+        for (const Booking &b : store.guestService().guestBookingHistory(guestId))
+            ids << b.id;
+        return ids;
+    };
+    QList<int> ids;
+    for (int day : {1, 20, 10}) {
+        Booking b = stay(1, QDate(2025, 8, day), 2);
+        b.guest_id = kept.id;
+        bookings.addBooking(b);
+        ids << b.id;
+    }
+    QCOMPARE(historyIds(kept.id), (QList<int>{ids.at(1), ids.at(2), ids.at(0)}));
+
+    Booking moved = *bookings.bookingById(ids.at(2));
+    moved.guest_id = other.id;
+    QVERIFY(bookings.updateBooking(moved));
+    QCOMPARE(historyIds(kept.id), (QList<int>{ids.at(1), ids.at(0)}));
+    QCOMPARE(historyIds(other.id), QList<int>{ids.at(2)});
+
+    QVERIFY(bookings.deleteBooking(ids.at(1)));
+    QCOMPARE(historyIds(kept.id), QList<int>{ids.at(0)});
+
+    QVERIFY(store.guestService().mergeGuests(kept.id, other.id));
+    QCOMPARE(historyIds(kept.id), (QList<int>{ids.at(2), ids.at(0)}));
+    QVERIFY(historyIds(other.id).isEmpty());
 }
 
 void TestDataStore::modelBuiltOnPoolThreadServesGuiThread()
