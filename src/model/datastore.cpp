@@ -146,15 +146,17 @@ void DataStore::replaceContent(ModelData &&data)
         m_reference->ensureDefaultPaymentMethods();
         m_bookingRepository->invalidateIndexes();
         m_bookingRepository->rebuildIndexes();
-        // The booking editor asks for a booking's records of each kind; the
-        // hashes are built with the content, not on its first opening.
-        m_d.payments.indexBookings();
-        m_d.services.indexBookings();
-        m_d.correspondences.indexBookings();
-        m_d.offers.indexBookings();
-        m_d.invoices.indexBookings();
-        m_d.confirmations.indexBookings();
-        m_d.booking_guests.indexBookings();
+        // The booking editor asks for a booking's records of each kind, a
+        // guest's save for the guests of the same name; the hashes are
+        // built with the content, not on the first opening or save.
+        m_d.payments.indexKeys();
+        m_d.services.indexKeys();
+        m_d.correspondences.indexKeys();
+        m_d.offers.indexKeys();
+        m_d.invoices.indexKeys();
+        m_d.confirmations.indexKeys();
+        m_d.booking_guests.indexKeys();
+        m_d.guests.indexKeys();
         m_guestRepository->invalidateBirthdayCache();
         resetCaches();
         m_reference->linkRoomsToProperties();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/fieldtable.h"
+#include "model/recordkeys.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -50,6 +51,36 @@ struct Guest {
     // ignored, nothing else; empty texts never match; a guest is never its
     // own duplicate. Defined in guestrepository.cpp.
     bool isDuplicateOf(const Guest &other, bool strict) const;
+
+    // What the loose rule compares, each text case-folded; empty where the
+    // rule never matches (one of the names missing, a person's company).
+    // Guests the loose rule calls duplicates share one of the three.
+    struct DuplicateKeys {
+        QString names;
+        QString email;
+        QString company;
+    };
+    DuplicateKeys duplicateKeys() const;
+    // A hash of each non-empty one of them: equal keys, equal hashes.
+    struct KeyHashes {
+        int values[3] = {0, 0, 0};
+        int count = 0;
+    };
+    KeyHashes duplicateKeyHashes() const;
+};
+
+// The guest list's key hash finds the guests a save's duplicate check
+// compares with: under the hashes of their duplicate keys, made without
+// building the folded texts.
+template<> struct RecordKeys<Guest> {
+    static constexpr bool ByBooking = false;
+    template<typename Out>
+    static void of(const Guest &guest, Out &&out)
+    {
+        const Guest::KeyHashes hashes = guest.duplicateKeyHashes();
+        for (int i = 0; i < hashes.count; ++i)
+            out(hashes.values[i]);
+    }
 };
 
 // The CSV columns are the guest CSV file's; its reader takes ID,

@@ -25,39 +25,24 @@ public:
 
     bool matches(const Guest &guest) const
     {
-        const QString names = namesKey(guest);
-        if (!names.isEmpty() && m_names.contains(names))
-            return true;
-        if (!guest.email.isEmpty() && m_emails.contains(guest.email.toCaseFolded()))
-            return true;
-        const QString company = companyKey(guest);
-        return !company.isEmpty() && m_companies.contains(company);
+        const Guest::DuplicateKeys keys = guest.duplicateKeys();
+        return (!keys.names.isEmpty() && m_names.contains(keys.names))
+               || (!keys.email.isEmpty() && m_emails.contains(keys.email))
+               || (!keys.company.isEmpty() && m_companies.contains(keys.company));
     }
 
     void add(const Guest &guest)
     {
-        const QString names = namesKey(guest);
-        if (!names.isEmpty())
-            m_names.insert(names);
-        if (!guest.email.isEmpty())
-            m_emails.insert(guest.email.toCaseFolded());
-        const QString company = companyKey(guest);
-        if (!company.isEmpty())
-            m_companies.insert(company);
+        const Guest::DuplicateKeys keys = guest.duplicateKeys();
+        if (!keys.names.isEmpty())
+            m_names.insert(keys.names);
+        if (!keys.email.isEmpty())
+            m_emails.insert(keys.email);
+        if (!keys.company.isEmpty())
+            m_companies.insert(keys.company);
     }
 
 private:
-    static QString namesKey(const Guest &guest)
-    {
-        if (guest.first_name.isEmpty() || guest.last_name.isEmpty())
-            return QString();
-        return guest.last_name.toCaseFolded() + QChar(0x1F) + guest.first_name.toCaseFolded();
-    }
-    static QString companyKey(const Guest &guest)
-    {
-        return guest.is_company ? guest.company_name.toCaseFolded() : QString();
-    }
-
     QSet<QString> m_names;
     QSet<QString> m_emails;
     QSet<QString> m_companies;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "model/recordkeys.h"
+
 #include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <initializer_list>
@@ -23,10 +26,11 @@
 // writes through non-const access. Const members, the look-ups included,
 // may run on several threads at once; the hash has a mutex of its own.
 //
-// Records of bookings (records with an int member `booking_id`) are found
-// through a second hash, from booking id to the chunks holding its records,
-// built on the first such look-up. A change marks its chunk, and a look-up
-// indexes the marked chunks anew before it answers.
+// Records are also found through a second hash, from key to the chunks
+// holding records with that key (RecordKeys: by default the booking a
+// record belongs to), built on the first such look-up or by indexKeys().
+// A change marks its chunk, and a look-up indexes the marked chunks anew
+// before it answers.
 template<typename T>
 class RecordList
 {
@@ -122,10 +126,10 @@ public:
         m_touched.swap(other.m_touched);
         m_removedIds.swap(other.m_removedIds);
         std::swap(m_indexBuilt, other.m_indexBuilt);
-        m_bookingChunks.swap(other.m_bookingChunks);
-        m_chunkBookings.swap(other.m_chunkBookings);
+        m_keyChunks.swap(other.m_keyChunks);
+        m_chunkKeys.swap(other.m_chunkKeys);
         m_staleChunks.swap(other.m_staleChunks);
-        std::swap(m_bookingIndexBuilt, other.m_bookingIndexBuilt);
+        std::swap(m_keyIndexBuilt, other.m_keyIndexBuilt);
     }
 
     QList<T> toList() const
@@ -228,7 +232,7 @@ public:
         if (m_chunks.at(p.chunk).size() > 2 * ChunkSize)
             splitChunk(p.chunk);
         forgetIndex();
-        forgetBookingIndex();
+        forgetKeyIndex();
     }
 
     void removeAt(qsizetype i)
@@ -246,7 +250,7 @@ public:
             m_chunks.removeAt(p.chunk);
             m_starts.removeAt(p.chunk);
             forgetIndex();
-            forgetBookingIndex();
+            forgetKeyIndex();
             return;
         }
         markStale(p.chunk);
@@ -281,7 +285,7 @@ public:
             dropEmptyChunks();
             forgetIndex();
             if (m_chunks.size() != chunksBefore)
-                forgetBookingIndex();
+                forgetKeyIndex();
         }
         return removed;
     }
@@ -358,7 +362,8 @@ public:
     template<typename Fn>
     void forEachOfBookings(const QSet<int> &bookingIds, Fn fn) const
     {
-        for (const int c : chunksOfBookings(bookingIds)) {
+        static_assert(RecordKeys<T>::ByBooking, "the key hash of these records is not by booking");
+        for (const int c : chunksWithKeys(bookingIds)) {
             for (const T &record : m_chunks.at(c)) {
                 if (bookingIds.contains(record.booking_id))
                     fn(record);
@@ -370,14 +375,25 @@ public:
     {
         forEachOfBookings(QSet<int>{bookingId}, fn);
     }
-    // Builds the booking hash now rather than on the first look-up.
-    void indexBookings() const { chunksOfBookings(QSet<int>()); }
     QList<T> recordsOfBooking(int bookingId) const
     {
         QList<T> result;
         forEachOfBooking(bookingId, [&result](const T &record) { result.append(record); });
         return result;
     }
+    // Calls fn on every record of the chunks holding a record under one of
+    // these keys, in list order: all records under them, and others beside
+    // them that fn must tell apart.
+    template<typename Fn>
+    void forEachNearKeys(const QSet<int> &keys, Fn fn) const
+    {
+        for (const int c : chunksWithKeys(keys)) {
+            for (const T &record : m_chunks.at(c))
+                fn(record);
+        }
+    }
+    // Builds the key hash now rather than on the first look-up.
+    void indexKeys() const { chunksWithKeys(QSet<int>()); }
 
     // ---- Sharing ----
     qsizetype chunkCount() const { return m_chunks.size(); }
@@ -572,64 +588,87 @@ private:
         m_starts.swap(starts);
     }
 
-    // ---- Booking hash (mutations run with the list to themselves) ----
+    // ---- Key hash (mutations run with the list to themselves) ----
     void markStale(int chunk)
     {
-        if (m_bookingIndexBuilt)
+        if (m_keyIndexBuilt)
             m_staleChunks.insert(chunk);
     }
 
-    void forgetBookingIndex()
+    void forgetKeyIndex()
     {
-        m_bookingIndexBuilt = false;
-        m_bookingChunks.clear();
-        m_chunkBookings.clear();
+        m_keyIndexBuilt = false;
+        m_keyChunks.clear();
+        m_chunkKeys.clear();
         m_staleChunks.clear();
+    }
+
+    // The keys of the chunk's records, each once, ascending.
+    QList<int> keysOfChunk(int c) const
+    {
+        QList<int> keys;
+        for (const T &record : m_chunks.at(c))
+            RecordKeys<T>::of(record, [&keys](int key) { keys.append(key); });
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return keys;
     }
 
     void indexChunkLocked(int c) const
     {
-        QList<int> &ids = m_chunkBookings[c];
-        for (const int id : std::as_const(ids)) {
-            const auto it = m_bookingChunks.find(id);
-            if (it == m_bookingChunks.end())
+        QList<int> &keys = m_chunkKeys[c];
+        for (const int key : std::as_const(keys)) {
+            const auto it = m_keyChunks.find(key);
+            if (it == m_keyChunks.end())
                 continue;
             it->removeOne(c);
             if (it->isEmpty())
-                m_bookingChunks.erase(it);
+                m_keyChunks.erase(it);
         }
-        ids.clear();
-        for (const T &record : m_chunks.at(c))
-            ids.append(record.booking_id);
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        for (const int id : std::as_const(ids)) {
-            QList<int> &chunks = m_bookingChunks[id];
-            chunks.insert(std::lower_bound(chunks.begin(), chunks.end(), c) - chunks.begin(), c);
+        keys = keysOfChunk(c);
+        for (const int key : std::as_const(keys)) {
+            KeyChunks &chunks = m_keyChunks[key];
+            chunks.insert(std::lower_bound(chunks.begin(), chunks.end(), c), c);
         }
     }
 
-    // The chunks holding records of these bookings, ascending.
-    QList<int> chunksOfBookings(const QSet<int> &bookingIds) const
+    // The chunks holding records under these keys, ascending.
+    QList<int> chunksWithKeys(const QSet<int> &keys) const
     {
         QMutexLocker locker(&m_indexMutex);
-        if (!m_bookingIndexBuilt) {
-            m_bookingChunks.clear();
-            m_chunkBookings.clear();
+        if (!m_keyIndexBuilt) {
+            m_keyChunks.clear();
+            m_chunkKeys.clear();
             m_staleChunks.clear();
-            m_chunkBookings.resize(m_chunks.size());
-            for (int c = 0; c < m_chunks.size(); ++c)
-                indexChunkLocked(c);
-            m_bookingIndexBuilt = true;
+            m_chunkKeys.resize(m_chunks.size());
+            qsizetype listed = 0;
+            for (int c = 0; c < m_chunks.size(); ++c) {
+                m_chunkKeys[c] = keysOfChunk(c);
+                listed += m_chunkKeys.at(c).size();
+            }
+            // The hash grows here, where running out of memory throws; a
+            // QHash insert that grows it cannot (it is noexcept) and would
+            // end the program. Chunks come in ascending order.
+            m_keyChunks.reserve(listed);
+            for (int c = 0; c < m_chunks.size(); ++c) {
+                for (const int key : std::as_const(m_chunkKeys.at(c)))
+                    m_keyChunks[key].append(c);
+            }
+            m_keyIndexBuilt = true;
         } else if (!m_staleChunks.isEmpty()) {
-            m_chunkBookings.resize(m_chunks.size());
+            m_chunkKeys.resize(m_chunks.size());
             for (const int c : std::as_const(m_staleChunks))
                 indexChunkLocked(c);
             m_staleChunks.clear();
         }
         QList<int> chunks;
-        for (const int id : bookingIds)
-            chunks.append(m_bookingChunks.value(id));
+        for (const int key : keys) {
+            const auto found = m_keyChunks.constFind(key);
+            if (found == m_keyChunks.cend())
+                continue;
+            for (const int c : *found)
+                chunks.append(c);
+        }
         std::sort(chunks.begin(), chunks.end());
         chunks.erase(std::unique(chunks.begin(), chunks.end()), chunks.end());
         return chunks;
@@ -773,8 +812,10 @@ private:
     mutable QSet<int> m_removedIds; // ids whose indexed record was removed
     mutable bool m_indexBuilt = false;
 
-    mutable QHash<int, QList<int>> m_bookingChunks; // booking id -> chunks, ascending
-    mutable QList<QList<int>> m_chunkBookings; // chunk -> booking ids it is indexed under
+    // Most keys lie in one chunk or two: no allocation of their own.
+    using KeyChunks = QVarLengthArray<int, 2>;
+    mutable QHash<int, KeyChunks> m_keyChunks; // key -> chunks, ascending
+    mutable QList<QList<int>> m_chunkKeys; // chunk -> keys it is indexed under
     mutable QSet<int> m_staleChunks; // chunks changed since they were indexed
-    mutable bool m_bookingIndexBuilt = false;
+    mutable bool m_keyIndexBuilt = false;
 };

@@ -2,6 +2,7 @@
 #include "model/guestservice.h"
 #include "support/testmain.h"
 
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -17,6 +18,31 @@ Guest makeGuest(const QString &first, const QString &last, bool company = false,
     return g;
 }
 
+bool shareAKey(const Guest &a, const Guest &b)
+{
+    const Guest::DuplicateKeys x = a.duplicateKeys();
+    const Guest::DuplicateKeys y = b.duplicateKeys();
+    return (!x.names.isEmpty() && x.names == y.names) || (!x.email.isEmpty() && x.email == y.email)
+           || (!x.company.isEmpty() && x.company == y.company);
+}
+
+bool shareAHash(const Guest &a, const Guest &b)
+{
+    QSet<int> hashes;
+    RecordKeys<Guest>::of(a, [&hashes](int hash) { hashes.insert(hash); });
+    bool shared = false;
+    RecordKeys<Guest>::of(b, [&](int hash) { shared = shared || hashes.contains(hash); });
+    return shared;
+}
+
+QList<int> idsOf(const QList<Guest> &guests)
+{
+    QList<int> ids;
+    for (const Guest &guest : guests)
+        ids.append(guest.id);
+    return ids;
+}
+
 } // namespace
 
 class TestGuestNames : public QObject
@@ -30,6 +56,8 @@ private slots:
     void duplicates_data();
     void duplicates();
     void findDuplicatesLeavesOutGivenId();
+    void keysFoldAsTheComparisonDoes();
+    void findDuplicatesFollowsEveryChange();
     void mergeMovesEveryReference();
     void mergeRefusals_data();
     void mergeRefusals();
@@ -116,6 +144,12 @@ void TestGuestNames::duplicates()
     QCOMPARE(a.isDuplicateOf(b, false), loose);
     QCOMPARE(a.isDuplicateOf(b, true), strict);
     QCOMPARE(b.isDuplicateOf(a, false), loose);
+    // The keys the look-up goes by say the same as the loose rule.
+    if (a.id == 0 || a.id != b.id) {
+        QCOMPARE(shareAKey(a, b), loose);
+        if (loose)
+            QVERIFY(shareAHash(a, b));
+    }
 }
 
 void TestGuestNames::findDuplicatesLeavesOutGivenId()
@@ -137,6 +171,103 @@ void TestGuestNames::findDuplicatesLeavesOutGivenId()
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().id, third);
     QVERIFY(f.repo.findDuplicateGuests(probe, 0, true).isEmpty());
+}
+
+void TestGuestNames::keysFoldAsTheComparisonDoes()
+{
+    // Every code point against its upper, lower, title and folded forms:
+    // what the comparison calls equal, the keys fold alike.
+    Guest a = makeGuest("Anna", "");
+    Guest b = makeGuest("Anna", "");
+    int pairs = 0;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        a.last_name = QString::fromUcs4(&c, 1);
+        for (const char32_t other : {QChar::toUpper(c), QChar::toLower(c), QChar::toTitleCase(c),
+                                     QChar::toCaseFolded(c)}) {
+            if (other == c)
+                continue;
+            b.last_name = QString::fromUcs4(&other, 1);
+            if (a.isDuplicateOf(b, false)) {
+                ++pairs;
+                QVERIFY2(shareAKey(a, b) && shareAHash(a, b), qPrintable(QString::number(uint(c), 16)));
+            }
+        }
+    }
+    QVERIFY(pairs > 2000);
+}
+
+void TestGuestNames::findDuplicatesFollowsEveryChange()
+{
+    // Adds, edits, removals and merges over several chunks of the list; each
+    // look-up must find what a walk over every guest finds.
+    GuestRepositoryFixture f;
+    f.repo.setAudit(nullptr); // thousands of changes would crowd out the later tests' entries
+    RecordList<Booking> bookings;
+    QRandomGenerator random(29);
+    const QStringList lasts{"Müller", "MÜLLER", "müller", "Groß", "GROSS", "Weiß", "weiss", "Şahin", "Öztürk", "Berg"};
+    const QStringList firsts{"Anna", "ANNA", "Jörg", "jörg", "Zoë", ""};
+    const QStringList mails{"", "", "a@x.de", "A@X.DE", "jörg@straße.de", "JÖRG@STRASSE.DE"};
+    const QStringList firms{"", "Acme", "ACME", "Bäckerei Groß"};
+    const auto randomGuest = [&] {
+        // Numbered variants spread the keys over the chunks, so that a
+        // look-up reads only some of them.
+        const QString number = QString::number(random.bounded(40));
+        const QString mail = mails.at(random.bounded(int(mails.size())));
+        return makeGuest(firsts.at(random.bounded(int(firsts.size()))),
+                         lasts.at(random.bounded(int(lasts.size()))) + number, random.bounded(3) == 0,
+                         firms.at(random.bounded(int(firms.size()))) + number, mail.isEmpty() ? mail : number + mail);
+    };
+    QList<int> ids;
+    int touched = 0; // the guest added or edited last
+    for (int step = 0; step < 3000; ++step) {
+        const int op = random.bounded(10);
+        if (op < 4 || ids.size() < 2) {
+            Guest guest = randomGuest();
+            ids.append(f.repo.addGuest(guest));
+            touched = ids.last();
+        } else if (op < 6) {
+            Guest changed = *std::as_const(f.guests).findId(ids.at(random.bounded(int(ids.size()))));
+            const Guest drawn = randomGuest();
+            changed.first_name = drawn.first_name;
+            changed.last_name = drawn.last_name;
+            changed.email = drawn.email;
+            changed.is_company = drawn.is_company;
+            changed.company_name = drawn.company_name;
+            QVERIFY(f.repo.updateGuest(changed));
+            touched = changed.id;
+        } else if (op == 6) {
+            QVERIFY(f.repo.deleteGuest(ids.takeAt(random.bounded(int(ids.size())))));
+        } else if (op == 7) {
+            const int keep = ids.at(random.bounded(int(ids.size())));
+            const int gone = ids.at(random.bounded(int(ids.size())));
+            if (keep != gone) {
+                QVERIFY(f.repo.mergeGuests(keep, gone, bookings, nullptr));
+                ids.removeOne(gone);
+            }
+        } else {
+            // Half the time the last edited guest's texts: a stale hash
+            // would miss it.
+            Guest probe = randomGuest();
+            // (Read without writing, which would mark its chunk.)
+            const Guest *last = std::as_const(f.guests).findId(touched);
+            if (random.bounded(2) && last) {
+                probe = *last;
+                probe.id = 0;
+            }
+            const int exclude = random.bounded(2) ? ids.at(random.bounded(int(ids.size()))) : 0;
+            for (const bool strict : {false, true}) {
+                QList<Guest> walked;
+                for (const Guest &stored : f.guests) {
+                    if ((exclude == 0 || stored.id != exclude) && probe.isDuplicateOf(stored, strict))
+                        walked.append(stored);
+                }
+                QCOMPARE(idsOf(f.repo.findDuplicateGuests(probe, exclude, strict)), idsOf(walked));
+            }
+        }
+    }
+    QVERIFY(f.guests.chunkCount() > 2);
 }
 
 void TestGuestNames::mergeMovesEveryReference()
