@@ -16,9 +16,11 @@ void GuestListModel::setFilter(int groupId, const QString &search)
     const QString lower = search.trimmed().toLower();
     if (groupId == m_groupId && lower == m_search)
         return;
+    m_searchOnly = groupId == m_groupId;
     m_groupId = groupId;
     m_search = lower;
     reload();
+    m_searchOnly = false;
 }
 
 int GuestListModel::ageOn(const QDate &birthday, const QDate &today)
@@ -52,6 +54,43 @@ bool GuestListModel::listsEveryGuest() const
 }
 
 QList<int> GuestListModel::currentIds() const
+{
+    if (!m_searchOnly) {
+        m_searched.clear();
+        return scannedIds();
+    }
+    const auto known = m_searched.constFind(m_search);
+    if (known != m_searched.cend())
+        return *known;
+    // A guest that holds the longer search holds every piece of it: the
+    // longest earlier search within this one lists all its guests.
+    const QList<int> *narrower = nullptr;
+    qsizetype within = 0;
+    for (auto it = m_searched.cbegin(); it != m_searched.cend(); ++it) {
+        if (it.key().size() > within && m_search.contains(it.key())) {
+            narrower = &it.value();
+            within = it.key().size();
+        }
+    }
+    QList<int> ids;
+    if (narrower) {
+        const GuestService &guests = std::as_const(dataStore()->guestService());
+        for (const int id : *narrower) {
+            const Guest *guest = guests.guestById(id);
+            if (guest && matches(*guest))
+                ids.append(id);
+        }
+    } else {
+        ids = scannedIds();
+    }
+    constexpr qsizetype keptSearches = 16;
+    if (m_searched.size() >= keptSearches)
+        m_searched.clear();
+    m_searched.insert(m_search, ids);
+    return ids;
+}
+
+QList<int> GuestListModel::scannedIds() const
 {
     DataStore *store = dataStore();
     const bool all = listsEveryGuest();
@@ -119,6 +158,14 @@ QVariant GuestListModel::cell(int id, int column, int role) const
 }
 
 RecordTableModel::Touch GuestListModel::touchedBy(const ModelChange &change) const
+{
+    const Touch touch = touchFor(change);
+    if (touch.scope != Touch::Nothing)
+        m_searched.clear();
+    return touch;
+}
+
+RecordTableModel::Touch GuestListModel::touchFor(const ModelChange &change) const
 {
     switch (change.kind) {
     case ModelChange::Guest:

@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QFont>
+#include <QHash>
+#include <QList>
 #include <QString>
 
 struct Guest;
@@ -57,7 +59,16 @@ private:
     // store's guests that match, in store order.
     bool listsEveryGuest() const;
 
+    QList<int> scannedIds() const;
+    Touch touchFor(const ModelChange &change) const;
+
     int m_groupId = 0;
     QString m_search; // trimmed, lower case
     QFont m_font;
+    // The lists of the searches made since the guests last changed, so
+    // that typing on reads only the last list and erasing finds the
+    // shorter search's list again. Any other reading of the list, and
+    // every change the model reports, drops them.
+    bool m_searchOnly = false;
+    mutable QHash<QString, QList<int>> m_searched;
 };

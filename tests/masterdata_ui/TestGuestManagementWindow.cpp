@@ -84,6 +84,7 @@ private slots:
     void followsModelChangesAndReplacement();
     void listFollowsOutsideChangesRowByRow();
     void editUnderASearchListsOrUnlistsTheGuest();
+    void searchesInARowSeeEveryChange();
     void groupsFollowOutsideChangesRowByRow_data();
     void groupsFollowOutsideChangesRowByRow();
     void cardWithEditsIsNotWrittenOverAChangeElsewhere();
@@ -1335,6 +1336,56 @@ void TestGuestManagementWindow::listFollowsOutsideChangesRowByRow()
     // The chosen guest stays chosen through the changes above it.
     QTRY_COMPARE(window->guestTable->selectionModel()->selectedRows().first().row(), rowOf(*window, cleo));
     QCOMPARE(window->guestCountBadge->text(), QStringLiteral("3 Adressen"));
+}
+
+void TestGuestManagementWindow::searchesInARowSeeEveryChange()
+{
+    // Typing on and erasing again reuse what the earlier searches found;
+    // changes between the keystrokes must show all the same.
+    const int anna = addGuest(QStringLiteral("Anna"), QStringLiteral("Huber"));
+    const int ben = addGuest(QStringLiteral("Ben"), QStringLiteral("Berger"));
+    addGuest(QStringLiteral("Cleo"), QStringLiteral("Huber"), QStringLiteral("cleo@hubertus.de"));
+    auto window = openWindow();
+    QAbstractItemModel *model = window->guestTable->model();
+    const auto rename = [&](int id, const QString &lastName) {
+        Guest guest = *store->guestService().guestById(id);
+        guest.last_name = lastName;
+        QVERIFY(store->guestService().updateGuest(guest));
+    };
+    struct Step {
+        QString typed;
+        std::function<void()> then;
+    };
+    const QList<Step> steps{
+        {QStringLiteral("h"), {}},
+        {QStringLiteral("hu"), {}},
+        {QStringLiteral("hub"), {}},
+        // Anna stays in the list shown, but leaves the one of "hub".
+        {QStringLiteral("hu"), [&] { rename(anna, QStringLiteral("Hurz")); }},
+        {QStringLiteral("hub"), {}},
+        {QStringLiteral("hube"), [&] { rename(ben, QStringLiteral("Hubermann")); }},
+        {QStringLiteral("hub"), {}},
+        {QStringLiteral("hu"), [&] { addGuest(QStringLiteral("Dora"), QStringLiteral("Hubert")); }},
+        {QStringLiteral("hub"), {}},
+        {QStringLiteral("huber"), {}},
+        {QString(), {}},
+    };
+    for (const Step &step : steps) {
+        window->guestSearchField->setText(step.typed);
+        if (step.then)
+            step.then();
+        QSet<int> listed;
+        for (int row = 0; row < model->rowCount(); ++row)
+            listed.insert(model->index(row, 0).data(Qt::UserRole).toInt());
+        QSet<int> holding;
+        for (const Guest &guest : store->guests()) {
+            if (guest.last_name.contains(step.typed, Qt::CaseInsensitive)
+                || guest.first_name.contains(step.typed, Qt::CaseInsensitive)
+                || guest.email.contains(step.typed, Qt::CaseInsensitive))
+                holding.insert(guest.id);
+        }
+        QVERIFY2(listed == holding, qPrintable(QStringLiteral("after \"%1\"").arg(step.typed)));
+    }
 }
 
 void TestGuestManagementWindow::editUnderASearchListsOrUnlistsTheGuest()
