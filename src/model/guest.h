@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QString>
 
 // A person or company that books. Field names match the data file; the
@@ -61,25 +62,23 @@ struct Guest {
         QString company;
     };
     DuplicateKeys duplicateKeys() const;
-    // A hash of each non-empty one of them: equal keys, equal hashes.
-    struct KeyHashes {
-        int values[3] = {0, 0, 0};
-        int count = 0;
-    };
-    KeyHashes duplicateKeyHashes() const;
 };
 
 // The guest list's key hash finds the guests a save's duplicate check
-// compares with: under the hashes of their duplicate keys, made without
-// building the folded texts.
+// compares with: under their duplicate keys, each kind hashed with its own
+// seed so that a name and an e-mail address that read alike stay apart.
 template<> struct RecordKeys<Guest> {
     static constexpr bool ByBooking = false;
     template<typename Out>
     static void of(const Guest &guest, Out &&out)
     {
-        const Guest::KeyHashes hashes = guest.duplicateKeyHashes();
-        for (int i = 0; i < hashes.count; ++i)
-            out(hashes.values[i]);
+        const Guest::DuplicateKeys keys = guest.duplicateKeys();
+        if (!keys.names.isEmpty())
+            out(int(qHash(keys.names, 1)));
+        if (!keys.email.isEmpty())
+            out(int(qHash(keys.email, 2)));
+        if (!keys.company.isEmpty())
+            out(int(qHash(keys.company, 3)));
     }
 };
 

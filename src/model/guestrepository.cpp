@@ -137,46 +137,6 @@ Guest::DuplicateKeys Guest::duplicateKeys() const
     return keys;
 }
 
-namespace {
-
-// Hashes the text as toCaseFolded() would fold it, one code point at a
-// time, without making the folded copy.
-uint foldedHash(const QString &text, uint hash)
-{
-    const QChar *units = text.constData();
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        char32_t c = units[i].unicode();
-        if (c < 0x80) {
-            if (c >= 'A' && c <= 'Z')
-                c += 'a' - 'A';
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size && units[i + 1].isLowSurrogate()) {
-            c = QChar::toCaseFolded(QChar::surrogateToUcs4(units[i], units[i + 1]));
-            ++i;
-        } else {
-            c = QChar::toCaseFolded(c);
-        }
-        hash = (hash ^ c) * 16777619u;
-    }
-    return hash;
-}
-
-} // namespace
-
-Guest::KeyHashes Guest::duplicateKeyHashes() const
-{
-    // A seed for each kind of key, so that a name and an e-mail address
-    // that read alike stay apart.
-    KeyHashes hashes;
-    if (!first_name.isEmpty() && !last_name.isEmpty())
-        hashes.values[hashes.count++] = int(foldedHash(first_name, foldedHash(last_name, 2166136261u) ^ 0x1F));
-    if (!email.isEmpty())
-        hashes.values[hashes.count++] = int(foldedHash(email, 0x9E3779B9u));
-    if (is_company && !company_name.isEmpty())
-        hashes.values[hashes.count++] = int(foldedHash(company_name, 0x85EBCA6Bu));
-    return hashes;
-}
-
 // ---- Construction -----------------------------------------------------------
 
 GuestRepository::GuestRepository(RecordList<Guest> *guests, QList<GuestGroup> *guestGroups,
