@@ -5,6 +5,7 @@
 #include "booking_ui/bookingservicelistmodel.h"
 #include "booking_ui/stayform.h"
 #include "ui/editaccess.h"
+#include "ui/lazypage.h"
 #include "ui/tabpage.h"
 
 #include "ui/messageprompt.h"
@@ -91,10 +92,11 @@ void BookingDialog::setupUi()
 
     tabWidget = new QTabWidget(this);
     createGeneralTab();
-    servicesTab = createServicesTab();
-    guestsTab = createGuestsTab();
-    correspondenceTab = createCorrespondenceTab();
-    overviewTab = createOverviewTab();
+    // The further pages are made when the user turns to them.
+    servicesTab = lazyPage(&BookingDialog::createServicesTab);
+    guestsTab = lazyPage(&BookingDialog::createGuestsTab);
+    correspondenceTab = lazyPage(&BookingDialog::createCorrespondenceTab);
+    overviewTab = lazyPage(&BookingDialog::createOverviewTab);
     tabWidget->addTab(servicesTab, tr("Leistungen"));
     tabWidget->addTab(guestsTab, tr("Gäste / Gruppe"));
     tabWidget->addTab(correspondenceTab, tr("Schriftverkehr"));
@@ -126,9 +128,15 @@ void BookingDialog::createGeneralTab()
     tabWidget->addTab(generalTab, tr("Allgemein"));
 }
 
-QWidget *BookingDialog::storedBookingPage(bool stored, const QString &unsavedHint, QVBoxLayout **layout)
+QWidget *BookingDialog::lazyPage(QWidget *(BookingDialog::*build)(QWidget *))
 {
-    QWidget *page = TabPage::create(tabWidget);
+    return LazyPage::create(tabWidget, [this, build](QWidget *page) { return (this->*build)(page); });
+}
+
+QWidget *BookingDialog::storedBookingPage(QWidget *parent, bool stored, const QString &unsavedHint,
+                                          QVBoxLayout **layout)
+{
+    QWidget *page = new QWidget(parent);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(10, 10, 10, 10);
     *layout = stored ? column : nullptr;
@@ -181,6 +189,8 @@ void BookingDialog::refreshAllTabs()
         return;
 
     QWidget **pages[] = {&servicesTab, &guestsTab, &correspondenceTab, &overviewTab};
+    // The user stays on the page they were on, made anew.
+    const int current = tabWidget->currentIndex();
     int positions[4];
     for (int i = 0; i < 4; ++i) {
         positions[i] = *pages[i] ? tabWidget->indexOf(*pages[i]) : -1;
@@ -196,10 +206,10 @@ void BookingDialog::refreshAllTabs()
             (*page)->deleteLater();
     }
 
-    servicesTab = createServicesTab();
-    guestsTab = createGuestsTab();
-    correspondenceTab = createCorrespondenceTab();
-    overviewTab = createOverviewTab();
+    servicesTab = lazyPage(&BookingDialog::createServicesTab);
+    guestsTab = lazyPage(&BookingDialog::createGuestsTab);
+    correspondenceTab = lazyPage(&BookingDialog::createCorrespondenceTab);
+    overviewTab = lazyPage(&BookingDialog::createOverviewTab);
 
     const QString titles[] = {tr("Leistungen"), tr("Gäste / Gruppe"), tr("Schriftverkehr"),
                               tr("Überblick")};
@@ -214,6 +224,7 @@ void BookingDialog::refreshAllTabs()
             (*pages[i])->hide();
         }
     }
+    tabWidget->setCurrentIndex(current);
     updateSummary();
 }
 

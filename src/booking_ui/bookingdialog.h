@@ -129,11 +129,12 @@ private:
     // A page of the stored booking's tabs: `layout` gets its column. Until
     // the booking is stored `unsavedHint` alone fills it, and `layout`
     // stays null. The page is made in the dialog's tab widget.
-    QWidget *storedBookingPage(bool stored, const QString &unsavedHint, QVBoxLayout **layout);
-    QWidget *createServicesTab();
-    QWidget *createGuestsTab();
-    QWidget *createCorrespondenceTab();
-    QWidget *createOverviewTab();
+    QWidget *storedBookingPage(QWidget *parent, bool stored, const QString &unsavedHint, QVBoxLayout **layout);
+    QWidget *lazyPage(QWidget *(BookingDialog::*build)(QWidget *));
+    QWidget *createServicesTab(QWidget *parent);
+    QWidget *createGuestsTab(QWidget *parent);
+    QWidget *createCorrespondenceTab(QWidget *parent);
+    QWidget *createOverviewTab(QWidget *parent);
 
     // The services page.
     void refreshServicesTable();

@@ -72,13 +72,13 @@ QDate BookingDialog::askInvoicePaidDate(QWidget *parent, const QDate &initial)
     return dialog.exec() == QDialog::Accepted ? dateEdit->date() : QDate();
 }
 
-QWidget *BookingDialog::createCorrespondenceTab()
+QWidget *BookingDialog::createCorrespondenceTab(QWidget *parent)
 {
     correspondenceTable = nullptr;
 
     QVBoxLayout *layout = nullptr;
     QWidget *page = storedBookingPage(
-        editMode, tr("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen."), &layout);
+        parent, editMode, tr("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen."), &layout);
     if (!layout)
         return page;
     followRecords();
@@ -250,10 +250,10 @@ void BookingDialog::createInvoice()
         refreshAfterDocument();
 }
 
-QWidget *BookingDialog::createOverviewTab()
+QWidget *BookingDialog::createOverviewTab(QWidget *parent)
 {
     QVBoxLayout *layout = nullptr;
-    QWidget *page = storedBookingPage(editMode && dataStore, tr("Bitte speichern Sie zuerst die Buchung."), &layout);
+    QWidget *page = storedBookingPage(parent, editMode && dataStore, tr("Bitte speichern Sie zuerst die Buchung."), &layout);
     if (!layout)
         return page;
 

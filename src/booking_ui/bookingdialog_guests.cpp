@@ -27,12 +27,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-QWidget *BookingDialog::createGuestsTab()
+QWidget *BookingDialog::createGuestsTab(QWidget *parent)
 {
     additionalGuestsTable = nullptr;
 
     QVBoxLayout *layout = nullptr;
-    QWidget *page = storedBookingPage(editMode, tr("Bitte speichern Sie zuerst die Buchung."), &layout);
+    QWidget *page = storedBookingPage(parent, editMode, tr("Bitte speichern Sie zuerst die Buchung."), &layout);
     if (!layout)
         return page;
 

@@ -118,7 +118,7 @@ QDateTime withDay(const QDateTime &stamp, const QDate &day)
 
 } // namespace
 
-QWidget *BookingDialog::createServicesTab()
+QWidget *BookingDialog::createServicesTab(QWidget *parent)
 {
     servicesTabs = nullptr;
     updatePriceButton = nullptr;
@@ -135,7 +135,7 @@ QWidget *BookingDialog::createServicesTab()
 
     QVBoxLayout *layout = nullptr;
     QWidget *page = storedBookingPage(
-        editMode, tr("Bitte speichern Sie zuerst die Buchung, um Leistungen hinzuzufügen."), &layout);
+        parent, editMode, tr("Bitte speichern Sie zuerst die Buchung, um Leistungen hinzuzufügen."), &layout);
     if (!layout)
         return page;
     followRecords();

@@ -45,6 +45,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
@@ -884,6 +885,13 @@ void TestMainWindowBookings::editorButtonsOpenTheDocumentForms()
     const Booking stored = *window.dataStore()->bookingService().bookingById(stay.id);
     BookingDialog editor(window.dataStore(), &stored, nullptr, window.context().bookingWindows());
     prompts->attach(&editor);
+    // Its page is made when the user turns to it.
+    auto *pages = editor.findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(pages);
+    for (int i = 0; i < pages->count(); ++i) {
+        if (pages->tabText(i) == QStringLiteral("Schriftverkehr"))
+            pages->setCurrentIndex(i);
+    }
     QPushButton *button = nullptr;
     for (QPushButton *candidate : editor.findChildren<QPushButton *>()) {
         if (candidate->text() == QStringLiteral("Rechnung erstellen"))

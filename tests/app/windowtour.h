@@ -30,6 +30,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -259,6 +261,16 @@ private:
         return nullptr;
     }
 
+    // Turns every tab widget above `widget` to the page that holds it.
+    static void showPageOf(QWidget *widget)
+    {
+        for (QWidget *page = widget; page && page->parentWidget(); page = page->parentWidget()) {
+            auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
+            if (auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr)
+                tabs->setCurrentWidget(page);
+        }
+    }
+
     // The buttons that lead further in, by the class of the window.
     void goFurther(const QString &name, QWidget *window)
     {
@@ -271,6 +283,13 @@ private:
         for (const auto &[windowClass, buttonText] : further) {
             if (windowClass != kind || m_wentFurther.contains(kind + buttonText))
                 continue;
+            // Pages are made when turned to: look through each first.
+            for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+                const int shown = tabs->currentIndex();
+                for (int page = 0; page < tabs->count(); ++page)
+                    tabs->setCurrentIndex(page);
+                tabs->setCurrentIndex(shown);
+            }
             // The first row of its lists is the one the button acts on.
             for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
                 if (view->model() && view->model()->rowCount() > 0 && view->isVisible())
@@ -278,6 +297,7 @@ private:
             }
             for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
                 if (plain(button->text()).startsWith(buttonText) && button->isEnabled()) {
+                    showPageOf(button);
                     QPointer<QAbstractButton> guard(button);
                     if (stop(name + QStringLiteral(" › ") + buttonText, [guard] {
                             if (guard)

@@ -1,4 +1,5 @@
 #include "booking_ui/bookingdialog.h"
+#include "ui/lazypage.h"
 #include "booking_ui/bookingcorrespondencelistmodel.h"
 #include "booking_ui/bookingguestlistmodel.h"
 #include "booking_ui/bookingpaymentlistmodel.h"
@@ -105,6 +106,7 @@ private slots:
     void summaryAfterSaveCountsStoredRecords();
     void summaryOfGroupCountsEachInvoiceOnce();
     void refreshAllTabsKeepsPositions();
+    void furtherPagesAreMadeWhenTurnedTo();
     void existingBookingHasNoSummary();
     void servicesPageWaitsForTheSave();
     void priceUpdateReadsTheRoomTypeBasePrice_data();
@@ -154,6 +156,8 @@ private:
     Service storedService(int bookingId, double unitPrice, const QString &category = QStringLiteral("extra"));
     // A dialog with room "Zimmer 1" and the main contact chosen.
     std::unique_ptr<BookingDialog> readyDialog();
+    // As the user turns to each page: the further pages are made then.
+    static void openEveryPage(BookingDialog &dialog);
     void choose(BookingDialog &dialog, int guestId) { dialog.onGuestChosen(*store->guestService().guestById(guestId)); }
     static void selectRoom(BookingDialog &dialog, int roomId)
     {
@@ -223,6 +227,12 @@ void TestBookingDialog::cleanup()
     services = {};
     prompts.reset();
     store.reset();
+}
+
+void TestBookingDialog::openEveryPage(BookingDialog &dialog)
+{
+    for (int i = dialog.tabWidget->count() - 1; i >= 0; --i)
+        dialog.tabWidget->setCurrentIndex(i);
 }
 
 std::unique_ptr<BookingDialog> TestBookingDialog::readyDialog()
@@ -875,6 +885,7 @@ void TestBookingDialog::summaryOfGroupCountsEachInvoiceOnce()
 void TestBookingDialog::refreshAllTabsKeepsPositions()
 {
     auto dialog = readyDialog();
+    openEveryPage(*dialog);
     QTabWidget *tabs = dialog->tabWidget;
     // Move one page and take another out, as the further pages may be.
     tabs->tabBar()->moveTab(1, 3);
@@ -895,6 +906,30 @@ void TestBookingDialog::refreshAllTabsKeepsPositions()
     QCOMPARE(tabs->indexOf(dialog->overviewTab), -1);
     QCOMPARE(tabs->tabText(servicesAt), QStringLiteral("Leistungen"));
     QCOMPARE(tabs->tabText(0), QStringLiteral("Allgemein"));
+}
+
+void TestBookingDialog::furtherPagesAreMadeWhenTurnedTo()
+{
+    const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
+    for (QWidget *page : {dialog.servicesTab, dialog.guestsTab, dialog.correspondenceTab, dialog.overviewTab}) {
+        auto *lazy = qobject_cast<LazyPage *>(page);
+        QVERIFY(lazy);
+        QVERIFY(!lazy->isBuilt());
+    }
+    QVERIFY(!dialog.accommodationTable);
+
+    dialog.tabWidget->setCurrentWidget(dialog.servicesTab);
+    QVERIFY(dialog.accommodationTable);
+    QCOMPARE(dialog.accommodationTable->item(0, 2)->text(), QStringLiteral("50,00"));
+    QVERIFY(!qobject_cast<LazyPage *>(dialog.guestsTab)->isBuilt());
+
+    // Made anew after a document, the page the user is on stays in view.
+    dialog.refreshAllTabs();
+    QCOMPARE(dialog.tabWidget->currentWidget(), dialog.servicesTab);
+    QVERIFY(qobject_cast<LazyPage *>(dialog.servicesTab)->isBuilt());
+    QVERIFY(dialog.accommodationTable);
 }
 
 void TestBookingDialog::existingBookingHasNoSummary()
@@ -920,6 +955,7 @@ void TestBookingDialog::servicesPageWaitsForTheSave()
 {
     BookingDialog dialog(store.get(), nullptr, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     QVERIFY(!dialog.updatePriceButton);
     const QList<QLabel *> labels = dialog.servicesTab->findChildren<QLabel *>();
     QCOMPARE(labels.size(), 1);
@@ -970,6 +1006,7 @@ void TestBookingDialog::priceUpdateReadsTheRoomTypeBasePrice()
 
     BookingDialog dialog(store.get(), &existing, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     QCOMPARE(dialog.servicesTabs->tabText(0), QStringLiteral("Unterkunft"));
     QCOMPARE(dialog.priceBaseCombo->currentText(), QStringLiteral("Standardpreis"));
     QCOMPARE(dialog.discountModeCombo->currentText(), QStringLiteral("abzüglich"));
@@ -1247,6 +1284,7 @@ void TestBookingDialog::unpricedBookingTakesTheRoomTypeRate()
     const Booking unpriced = storedStay(QDate(2027, 7, 3), 4, 0.0);
     BookingDialog dialog(store.get(), &unpriced, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     QCOMPARE(dialog.stayForm->priceEdit()->value(), 100.0);
     QCOMPARE(dialog.accommodationTable->item(0, 2)->text(), QStringLiteral("100,00"));
     QCOMPARE(store->bookingService().bookingById(unpriced.id)->price_per_night, 0); // until saved
@@ -1257,6 +1295,7 @@ void TestBookingDialog::unpricedBookingTakesTheRoomTypeRate()
     const Booking priced = storedStay(QDate(2027, 8, 3), 2, 65.0);
     BookingDialog other(store.get(), &priced, nullptr, services);
     prompts->attach(&other);
+    openEveryPage(other);
     QCOMPARE(other.stayForm->priceEdit()->value(), 65.0);
 }
 
@@ -1308,6 +1347,7 @@ void TestBookingDialog::accommodationAmountCells()
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, price);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     QCOMPARE(dialog.accommodationTable->rowCount(), 1);
     QCOMPARE(dialog.accommodationTable->item(0, 5)->text(), QStringLiteral("Zimmer 1"));
 
@@ -1327,6 +1367,7 @@ void TestBookingDialog::accommodationDateCells()
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     dialog.accommodationTable->item(0, 0)->setText(QStringLiteral("31.02.2027"));
     QCOMPARE(dialog.workingBooking().start_date, stay.start_date);
     QCOMPARE(dialog.accommodationTable->item(0, 0)->text(), QStringLiteral("01.03.2027"));
@@ -1367,6 +1408,7 @@ void TestBookingDialog::serviceMadeElsewhereShowsAtOnce()
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     QCOMPARE(dialog.extrasModel->rowCount(), 0);
     const Service service = storedService(stay.id, 10.0);
     QTRY_COMPARE(dialog.extrasModel->rowCount(), 1);
@@ -1410,6 +1452,7 @@ void TestBookingDialog::recordChangedElsewhereKeepsTheView()
     }
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     QTableView *view = list == 0   ? dialog.extrasTable
                        : list == 1 ? dialog.downPaymentsTable
                        : list == 2 ? dialog.correspondenceTable
@@ -1467,6 +1510,7 @@ void TestBookingDialog::extraServiceCells()
     const Service service = storedService(stay.id, 10.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     QCOMPARE(dialog.extrasModel->rowCount(), 1);
     QCOMPARE(dialog.extrasModel->idAt(0), service.id);
 
@@ -1504,6 +1548,7 @@ void TestBookingDialog::ageDiscountCells()
     store->bookingService().updateBooking(stay);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     QCOMPARE(dialog.ageDiscountTable->item(0, 0)->text(), QStringLiteral("12"));
     QCOMPARE(dialog.ageDiscountTable->item(0, 1)->text(), QStringLiteral("5,0"));
 
@@ -1526,6 +1571,7 @@ void TestBookingDialog::priceUnitsOfStayAndServices()
     storedService(stay.id, 5.0, QStringLiteral("Tax")); // not exactly "tax"
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     QCOMPARE(dialog.extrasModel->rowCount(), 2);
 
     auto *stayUnit = qobject_cast<QComboBox *>(dialog.accommodationTable->cellWidget(0, 4));
@@ -1564,6 +1610,7 @@ void TestBookingDialog::vatAndCityTax()
     store->bookingService().updateBooking(stay);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     // A booking without its own rate takes the default as it loads.
     QCOMPARE(dialog.workingBooking().vat_rate, 19.0);
     QCOMPARE(dialog.vatCombo->count(), 2);
@@ -1587,6 +1634,7 @@ void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
     const Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     auto button = [&dialog](const QString &text) {
         for (QPushButton *candidate : dialog.servicesTab->findChildren<QPushButton *>())
             if (candidate->text() == text)
@@ -1730,6 +1778,7 @@ void TestBookingDialog::guestsPageShowsMainAndFurtherGuests()
     {
         BookingDialog fresh(store.get(), nullptr, nullptr, services);
         prompts->attach(&fresh);
+        openEveryPage(fresh);
         const QList<QLabel *> labels = fresh.guestsTab->findChildren<QLabel *>();
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first()->text(), QStringLiteral("Bitte speichern Sie zuerst die Buchung."));
@@ -1747,6 +1796,7 @@ void TestBookingDialog::guestsPageShowsMainAndFurtherGuests()
 
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     auto *mainBox = dialog.guestsTab->findChild<QGroupBox *>();
     QVERIFY(mainBox);
     QCOMPARE(mainBox->title(), QStringLiteral("Hauptgast"));
@@ -1778,6 +1828,7 @@ void TestBookingDialog::guestsPageShowsMainAndFurtherGuests()
     QVERIFY(store->bookingService().updateBooking(lonely));
     BookingDialog empty(store.get(), &lonely, nullptr, services);
     prompts->attach(&empty);
+    openEveryPage(empty);
     for (QGroupBox *box : empty.guestsTab->findChildren<QGroupBox *>())
         QVERIFY(box->title() != QStringLiteral("Hauptgast"));
     QCOMPARE(empty.additionalGuestsTable->model()->rowCount(), 0);
@@ -1790,6 +1841,7 @@ void TestBookingDialog::furtherGuestOnlyOnAnExplicitChoice()
     const int furtherId = store->guestService().addGuest(further);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
 
     // A window that reports a guest without a stored id adds nothing.
     dialog.windowServices.guestChooser = [](const GuestChooser::Request &, const GuestChooser::Chosen &chosen) {
@@ -1822,6 +1874,7 @@ void TestBookingDialog::furtherGuestEditAndRemove()
     storedFurtherGuest(stay.id, 9999);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     QTableView *table = dialog.additionalGuestsTable;
     const auto choose = [table](int row, int column) { table->setCurrentIndex(table->model()->index(row, column)); };
 
@@ -1890,6 +1943,7 @@ void TestBookingDialog::registrationFormEscapesAndPassesTidy()
     prompts->savePath = folder.filePath(QStringLiteral("form.html"));
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
 
     QCOMPARE(prompts->fileRequests.size(), 1);
@@ -1936,6 +1990,7 @@ void TestBookingDialog::registrationFormRefusals()
     {
         BookingDialog dialog(store.get(), &stay, nullptr, services);
         prompts->attach(&dialog);
+        openEveryPage(dialog);
         pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
         QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Warnung")});
         QCOMPARE(prompts->lastText(), QStringLiteral("Keine Gäste für den Meldeschein gefunden."));
@@ -1945,6 +2000,7 @@ void TestBookingDialog::registrationFormRefusals()
     storedFurtherGuest(stay.id, guestId);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     prompts->requests.clear();
     prompts->savePath.clear(); // cancelled: silent
     pageButton(dialog.guestsTab, QStringLiteral("Meldeschein drucken"))->click();
@@ -1997,6 +2053,7 @@ void TestBookingDialog::correspondenceListAndInvoiceMenu()
     {
         BookingDialog fresh(store.get(), nullptr, nullptr, services);
         prompts->attach(&fresh);
+        openEveryPage(fresh);
         QCOMPARE(fresh.correspondenceTab->findChild<QLabel *>()->text(),
                  QStringLiteral("Bitte speichern Sie zuerst die Buchung, um Schriftverkehr hinzuzufügen."));
         QCOMPARE(fresh.overviewTab->findChild<QLabel *>()->text(), QStringLiteral("Bitte speichern Sie zuerst die Buchung."));
@@ -2020,6 +2077,7 @@ void TestBookingDialog::correspondenceListAndInvoiceMenu()
 
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     QTableView *table = dialog.correspondenceTable;
     BookingCorrespondenceListModel *entries = dialog.correspondenceModel;
     QCOMPARE(entries->rowCount(), 4);
@@ -2074,6 +2132,7 @@ void TestBookingDialog::invoicePaidStateFromTheList()
     const int invoiceId = storedInvoice(stay.id, QStringLiteral("R1"), QDateTime(QDate(2027, 5, 3), QTime(12, 0)), 15000);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     QDate preset;
 
     // Cancelled: nothing changes.
@@ -2123,6 +2182,7 @@ void TestBookingDialog::invoiceStartRunsSaveChecks()
     {
         BookingDialog fresh(store.get(), nullptr, nullptr, services);
         prompts->attach(&fresh);
+        openEveryPage(fresh);
         fresh.createInvoice();
         QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Info")});
         QCOMPARE(opened, 0);
@@ -2131,6 +2191,8 @@ void TestBookingDialog::invoiceStartRunsSaveChecks()
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
+    dialog.tabWidget->setCurrentWidget(dialog.correspondenceTab);
     QPushButton *button = pageButton(dialog.correspondenceTab, QStringLiteral("Rechnung erstellen"));
     dialog.booking.vat_rate = 19.0; // changed on the services page, unsaved
 
@@ -2205,6 +2267,7 @@ void TestBookingDialog::documentCommandsCallTheirEditor()
     {
         BookingDialog fresh(store.get(), nullptr, nullptr, services);
         prompts->attach(&fresh);
+        openEveryPage(fresh);
         QVERIFY(QMetaObject::invokeMethod(&fresh, slot.constData()));
         QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Info")});
         QCOMPARE(prompts->lastText(), unsavedText);
@@ -2215,6 +2278,7 @@ void TestBookingDialog::documentCommandsCallTheirEditor()
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     QCOMPARE(dialog.correspondenceModel->rowCount(), 0);
     QVERIFY(QMetaObject::invokeMethod(&dialog, slot.constData()));
     dialog.windowServices.documentOpener = {};
@@ -2232,6 +2296,7 @@ void TestBookingDialog::withoutDocumentEditorTheButtonsSaySo()
     const Booking stay = storedStay(QDate(2027, 5, 1), 2, 80.0);
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    dialog.tabWidget->setCurrentWidget(dialog.correspondenceTab);
     dialog.booking.vat_rate = 19.0; // unsaved, and stays so: nothing opens
 
     for (const QString &text : {QStringLiteral("Eintrag hinzufügen"), QStringLiteral("Rechnung erstellen")}) {
@@ -2302,6 +2367,7 @@ void TestBookingDialog::overviewOfTheStay()
 
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
+    openEveryPage(dialog);
     auto *grid = qobject_cast<QGridLayout *>(dialog.overviewTab->findChild<QGroupBox *>()->layout());
     QVERIFY(grid);
     auto value = [grid](int row) { return qobject_cast<QLabel *>(grid->itemAtPosition(row, 1)->widget()); };
