@@ -95,20 +95,25 @@ QList<int> GuestListModel::scannedIds() const
     DataStore *store = dataStore();
     const bool all = listsEveryGuest();
     QList<int> ids;
-    QSet<int> seen;
-    const auto collect = [&](const auto &source) {
-        ids.reserve(source.size());
-        for (const Guest &guest : source) {
-            if (matches(guest) && !seen.contains(guest.id)) {
-                seen.insert(guest.id);
+    if (all) {
+        // The store holds each guest once.
+        const RecordList<Guest> guests = store->guests();
+        ids.reserve(guests.size());
+        for (const Guest &guest : guests) {
+            if (matches(guest))
                 ids.append(guest.id);
-            }
         }
-    };
-    if (all)
-        collect(store->guests());
-    else
-        collect(store->guestService().guestsInGroup(m_groupId));
+        return ids;
+    }
+    // A group may name a guest twice.
+    const QList<Guest> members = store->guestService().guestsInGroup(m_groupId);
+    QSet<int> seen;
+    for (const Guest &guest : members) {
+        if (matches(guest) && !seen.contains(guest.id)) {
+            seen.insert(guest.id);
+            ids.append(guest.id);
+        }
+    }
     return ids;
 }
 
