@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -53,6 +54,58 @@ private slots:
         titled.addWidget(nullptr);
         titled.addLayout(nullptr);
         QCOMPARE(content->parentWidget(), &titled);
+    }
+
+    void fluentCardShadow()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto *card = new FluentCard(QStringLiteral("Adresse"), &window);
+        card->setGeometry(50, 40, 200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The shadow is drawn beside the card, not by an effect over it
+        // that renders the card again on every repaint of a field.
+        QVERIFY(!card->graphicsEffect());
+        const auto shadowOf = [](QWidget *parent, QWidget *card) {
+            QWidget *found = nullptr;
+            for (QWidget *child : parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                if (child != card)
+                    found = child;
+            return found;
+        };
+        QWidget *shadow = shadowOf(&window, card);
+        QVERIFY(shadow);
+        QVERIFY(shadow->isVisible());
+        QVERIFY(shadow->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(shadow->geometry().contains(card->geometry()));
+        QCOMPARE(window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).first(), shadow);
+
+        // Darker just below the card than the window further off.
+        QImage drawn(window.size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            painter.drawPixmap(0, 0, window.grab());
+        }
+        const int x = card->geometry().center().x();
+        const int below = card->geometry().bottom();
+        QVERIFY(qGray(drawn.pixel(x, below + 3)) < qGray(drawn.pixel(x, below + 40)));
+        QCOMPARE(drawn.pixel(x, below + 20), drawn.pixel(x, below + 40));
+
+        card->move(100, 120);
+        QCOMPARE(shadow->geometry().center() - card->geometry().center(), QPoint(0, 2));
+        card->hide();
+        QVERIFY(!shadow->isVisible());
+        card->show();
+        QVERIFY(shadow->isVisible());
+
+        QWidget other;
+        card->setParent(&other);
+        QCOMPARE(shadow->parentWidget(), &other);
+        delete card;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!shadowOf(&other, nullptr));
     }
 
     void bookingStatusBadge_data()
