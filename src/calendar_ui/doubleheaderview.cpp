@@ -35,9 +35,10 @@ DoubleHeaderView::DoubleHeaderView(CalendarView *table, QWidget *parent)
 
 QSize DoubleHeaderView::sizeHint() const
 {
-    QSize size = QHeaderView::sizeHint();
-    size.setHeight(40);
-    return size;
+    // Both rows are painted here at a fixed height, and the view lays a
+    // horizontal header out by its height alone. Qt's hint would measure
+    // two hundred day labels after every zoom step only to be overridden.
+    return QSize(defaultSectionSize(), 40);
 }
 
 QSize DoubleHeaderView::minimumSizeHint() const
