@@ -314,6 +314,7 @@ void appendText(QByteArray &out, const Record &record, int depth,
     if (before)
         before(o);
     Detail::writeFields(o, record, std::make_index_sequence<Detail::fieldCount<Record>>());
+    o.close();
 }
 
 // A list of such records as an array.

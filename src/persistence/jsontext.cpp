@@ -241,7 +241,7 @@ void appendArray(QByteArray &out, qsizetype count, int depth,
     out.append(']');
 }
 
-Object::~Object()
+void Object::close()
 {
     writeLaterBefore(QLatin1String());
     if (m_any) {

@@ -42,8 +42,6 @@ class Object
 {
 public:
     Object(QByteArray &out, int depth) : m_out(out), m_depth(depth) {}
-    // Closes the object.
-    ~Object();
     Object(const Object &) = delete;
     Object &operator=(const Object &) = delete;
 
@@ -60,6 +58,11 @@ public:
     // the members inserted after this call. Added in key order.
     using ValueText = std::function<void(QByteArray &, int)>;
     void insertLater(QLatin1String key, ValueText value);
+
+    // Writes the members still due and the closing brace. Not done by a
+    // destructor: the text may outgrow its memory there too, and a
+    // destructor that throws ends the program instead of failing the save.
+    void close();
 
 private:
     void key(QLatin1String key);

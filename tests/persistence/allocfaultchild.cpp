@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QThreadPool>
 
 #include <atomic>
 #include <cstdio>
@@ -147,7 +148,7 @@ int loadRuns(const QString &path)
     }
 }
 
-int saveRuns(const QString &path)
+int saveRunsOnce(const QString &path)
 {
     DataStore store;
     QString error;
@@ -176,6 +177,16 @@ int saveRuns(const QString &path)
         if (QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).size() != 2)
             return failed(n, QStringLiteral("a file was left beside the target"));
     }
+}
+
+// As here and as on a small machine, where the thread that waits for the
+// pieces of the text writes most of them itself.
+int saveRuns(const QString &path)
+{
+    if (const int result = saveRunsOnce(path))
+        return result;
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    return saveRunsOnce(path);
 }
 
 int backupRuns(const QString &path)
