@@ -83,7 +83,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         if (m_shadow.size() != size())
-            m_shadow = shadowImage(m_card->size());
+            m_shadow = shadowImage(size() - QSize(2 * kReach, 2 * kReach));
         QPainter painter(this);
         painter.drawImage(0, 0, m_shadow);
     }

@@ -1,7 +1,6 @@
 #include "ui/lazypage.h"
 #include "ui/tabpage.h"
 
-#include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -19,9 +18,8 @@ LazyPage *LazyPage::create(QTabWidget *tabs, Build build)
     auto *page = new LazyPage(TabPage::stackOf(tabs), std::move(build));
     // Made current while the window is hidden (no show event then), the
     // page is built all the same, so what reads it finds its widgets.
-    QPointer<QTabWidget> owner(tabs);
-    connect(tabs, &QTabWidget::currentChanged, page, [page, owner] {
-        if (owner && owner->currentWidget() == page)
+    connect(tabs, &QTabWidget::currentChanged, page, [page, tabs] {
+        if (tabs->currentWidget() == page)
             page->content();
     });
     return page;
