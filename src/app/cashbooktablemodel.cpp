@@ -30,7 +30,7 @@ QList<LineTableModel::Line> CashBookTableModel::computeLines() const
     const CurrencyFormat money = CurrencyFormat::fromDataStore(dataStore());
     for (const CashBook::Row &row : std::as_const(m_result.rows)) {
         Line line;
-        line.key = QString::number(row.paymentId);
+        line.key = row.key;
         for (int column = 0; column < row.cells.size(); ++column) {
             // The export keeps the plain amount; the list shows the money text.
             if (column != 5) {

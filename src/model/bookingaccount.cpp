@@ -9,6 +9,7 @@
 #include "model/documents.h"
 #include "model/guest.h"
 #include "model/guestservice.h"
+#include "model/invoiceaccount.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 
@@ -36,18 +37,32 @@ double bookingPayments(const DataStore &store, int bookingId)
     return bookingId > 0 ? store.records().totalPaidForBooking(bookingId) : 0.0;
 }
 
-// Paid on the invoices whose booking id is one of `owners`.
-double invoicePayments(const DataStore &store, int bookingId, const QSet<int> &owners)
+struct InvoiceSums {
+    double paid = 0.0;    // on the invoices themselves
+    double cityTax = 0.0; // billed by the regular ones
+};
+
+// Of the invoices whose booking id is one of `owners`, cancelled ones left
+// out: what was paid on them (each its own entries, never the share of
+// the booking's payments, which bookingPayments() counts) and the city
+// tax they bill.
+InvoiceSums invoiceSums(const DataStore &store, int bookingId, const QSet<int> &owners)
 {
+    InvoiceSums sums;
     if (bookingId <= 0)
-        return 0.0;
-    qint64 cents = 0;
+        return sums;
+    qint64 paid = 0;
+    qint64 cityTax = 0;
     for (const Invoice &invoice : store.invoicing().invoicesForBooking(bookingId)) {
         if (invoice.storno_date.isValid() || !owners.contains(invoice.booking_id))
             continue;
-        cents = Money::addCents(cents, invoice.paid_amount);
+        paid = Money::addCents(paid, InvoiceAccount(invoice).ownPaidCents());
+        if (!invoice.is_down_payment)
+            cityTax = Money::addCents(cityTax, InvoiceService::cityTaxBilledCents(invoice));
     }
-    return Money::toEuros(cents);
+    sums.paid = Money::toEuros(paid);
+    sums.cityTax = Money::toEuros(cityTax);
+    return sums;
 }
 
 // A booking without a price yet (made on the calendar) costs its room
@@ -183,9 +198,9 @@ QHash<int, PaymentSums> paymentSums(const DataStore &store, const QList<int> &bo
 BookingAmounts amounts(const DataStore &store, const Booking &booking)
 {
     BookingAmounts result;
-    result.total = total(store, booking);
-    result.paid = paidOf(result.total, bookingPayments(store, booking.id),
-                         invoicePayments(store, booking.id, {booking.id}));
+    const InvoiceSums invoices = invoiceSums(store, booking.id, {booking.id});
+    result.total = total(store, booking) + invoices.cityTax;
+    result.paid = paidOf(result.total, bookingPayments(store, booking.id), invoices.paid);
     return result;
 }
 
@@ -203,8 +218,26 @@ BookingAmounts groupAmounts(const DataStore &store, const Booking &booking)
         owners.insert(member.id);
     }
     owners.insert(booking.id);
-    result.paid = paidOf(result.total, byBooking, invoicePayments(store, booking.id, owners));
+    const InvoiceSums invoices = invoiceSums(store, booking.id, owners);
+    result.total += invoices.cityTax;
+    result.paid = paidOf(result.total, byBooking, invoices.paid);
     return result;
+}
+
+InvoiceTally invoiceTally(const DataStore &store, const Booking &booking)
+{
+    InvoiceTally tally;
+    if (booking.id <= 0)
+        return tally;
+    for (const Invoice &invoice : store.invoicing().invoicesForBooking(booking.id)) {
+        const InvoiceAccount account = store.invoicing().account(invoice);
+        if (account.isCancelled())
+            continue;
+        ++tally.count;
+        if (account.isPaid())
+            ++tally.paid;
+    }
+    return tally;
 }
 
 } // namespace BookingAccount

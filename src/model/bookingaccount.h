@@ -29,15 +29,25 @@ double total(const DataStore &store, const Booking &booking);
 QHash<int, double> totals(const DataStore &store, const QList<Booking> &bookings);
 QHash<int, double> totals(const DataStore &store, const RecordList<Booking> &bookings);
 
-// Total and paid of this one booking. Paid counts the booking's payments
-// and the payments on its invoices (cancelled ones left out); an invoice
-// marked paid usually covers money already booked as a payment of the
-// booking, so the two add up only as far as the total reaches.
+// Total and paid of this one booking, as the booking windows and their
+// payment forms show them. The total is total() and the city tax that the
+// booking's invoices (cancelled ones left out) bill, so a payment form asks
+// for what the invoice asks. Paid counts the booking's payments and the
+// payments on its invoices; the two meet through paidOf(), as money taken
+// at the booking counts toward its invoices.
 BookingAmounts amounts(const DataStore &store, const Booking &booking);
 
 // The same over the booking's whole group (the given copy stands in for its
 // stored self); a booking of no group alone.
 BookingAmounts groupAmounts(const DataStore &store, const Booking &booking);
+
+// The booking's invoices (of its whole group) that are not cancelled, and
+// how many of them their accounts call paid: "X von Y Rechnungen bezahlt".
+struct InvoiceTally {
+    int paid = 0;
+    int count = 0;
+};
+InvoiceTally invoiceTally(const DataStore &store, const Booking &booking);
 
 // The rule by which the two kinds of payment meet, on their own.
 double paidOf(double total, double bookingPayments, double invoicePayments);

@@ -5,10 +5,12 @@
 #include "foundation/numbertext.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "model/documents.h"
 #include "model/guestrepository.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 
@@ -21,6 +23,49 @@ QStringList headers()
             QStringLiteral("Methode")};
 }
 
+bool isCashMethod(const QString &method)
+{
+    static const QStringList words{QStringLiteral("bar"), QStringLiteral("barzahlung"),
+                                   QStringLiteral("bargeld"), QStringLiteral("barkasse"),
+                                   QStringLiteral("kasse"), QStringLiteral("cash")};
+    return words.contains(method.trimmed().toCaseFolded());
+}
+
+namespace {
+
+// A method of the house by id, as its name, and whether it is cash.
+struct MethodOf {
+    QString name;
+    bool cash = false;
+};
+
+void add(Result &result, const DataStore &store, const QString &key, int paymentId, int bookingId, const QDateTime &date,
+         qint64 cents, const QString &purpose, const QString &method)
+{
+    const Booking *booking = store.bookingService().bookingById(bookingId);
+    const Guest *guest = booking ? store.guestService().guestById(booking->guest_id) : nullptr;
+    const Room *room = booking ? store.reference().roomById(booking->room_id) : nullptr;
+    Row row;
+    row.paymentId = paymentId;
+    row.key = key;
+    row.expense = cents < 0;
+    row.amountCents = cents;
+    row.cells = {date.toString(QStringLiteral("dd.MM.yyyy")),
+                 booking ? QStringLiteral("#%1").arg(booking->id) : QStringLiteral("-"),
+                 guest ? guestDisplayName(*guest) : QStringLiteral("-"),
+                 room ? room->name : QStringLiteral("-"),
+                 purpose,
+                 Money::displayText(Money::toEuros(cents)),
+                 method};
+    if (row.expense)
+        result.expenseCents -= cents;
+    else
+        result.incomeCents += cents;
+    result.rows.append(row);
+}
+
+} // namespace
+
 Result compute(const DataStore &store, const QDate &from, const QDate &to)
 {
     Result result;
@@ -29,28 +74,38 @@ Result compute(const DataStore &store, const QDate &from, const QDate &to)
     const QDateTime end(to.addDays(1), QTime(0, 0));
     if (!start.isValid() || !end.isValid())
         return result;
+    const auto inRange = [&](const QDateTime &date) { return !(date < start) && date < end; };
+    // A method switched to another name since keeps counting by its own.
+    const auto isCashText = [&store](const QString &text) {
+        if (isCashMethod(text))
+            return true;
+        for (const PaymentMethod &method : store.paymentMethods()) {
+            if (!text.trimmed().isEmpty() && (method.name == text || method.abbreviation == text))
+                return isCashMethod(method.name) || isCashMethod(method.abbreviation);
+        }
+        return false;
+    };
+    QHash<int, MethodOf> methods;
+    for (const PaymentMethod &method : store.paymentMethods())
+        methods.insert(method.id, {method.name, isCashMethod(method.name) || isCashMethod(method.abbreviation)});
+
     for (const Payment &payment : store.paymentList()) {
-        if (payment.payment_date < start || payment.payment_date >= end)
-            continue;
-        const Booking *booking = store.bookingService().bookingById(payment.booking_id);
-        const Guest *guest = booking ? store.guestService().guestById(booking->guest_id) : nullptr;
-        const Room *room = booking ? store.reference().roomById(booking->room_id) : nullptr;
-        Row row;
-        row.paymentId = payment.id;
-        row.expense = payment.amount_cents < 0;
-        row.amountCents = payment.amount_cents;
-        row.cells = {payment.payment_date.toString(QStringLiteral("dd.MM.yyyy")),
-                     booking ? QStringLiteral("#%1").arg(booking->id) : QStringLiteral("-"),
-                     guest ? guestDisplayName(*guest) : QStringLiteral("-"),
-                     room ? room->name : QStringLiteral("-"),
-                     payment.notes,
-                     Money::displayText(payment.amount()),
-                     payment.method};
-        if (row.expense)
-            result.expenseCents -= payment.amount_cents;
-        else
-            result.incomeCents += payment.amount_cents;
-        result.rows.append(row);
+        if (inRange(payment.payment_date) && isCashText(payment.method))
+            add(result, store, QStringLiteral("p%1").arg(payment.id), payment.id, payment.booking_id, payment.payment_date, payment.amount_cents,
+                payment.notes, payment.method);
+    }
+    const RecordList<Invoice> invoices = store.invoices(); // const: no detaching copy
+    for (const Invoice &invoice : invoices) {
+        for (qsizetype n = 0; n < invoice.payments.size(); ++n) {
+            const InvoicePayment &entry = invoice.payments.at(n);
+            const MethodOf method = methods.value(entry.payment_method_id);
+            if (!method.cash || !inRange(entry.payment_date))
+                continue;
+            const QString purpose = entry.notes.isEmpty()
+                                        ? QCoreApplication::translate("CashBook", "Rechnung %1").arg(invoice.invoice_number)
+                                        : entry.notes;
+            add(result, store, QStringLiteral("i%1.%2").arg(invoice.id).arg(n), 0, invoice.booking_id, entry.payment_date, entry.amount_cents, purpose, method.name);
+        }
     }
     return result;
 }

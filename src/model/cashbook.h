@@ -8,12 +8,18 @@
 
 class DataStore;
 
-// The booking payments of a date range as the cash book lists, sums and
-// exports them.
+// The cash taken and paid out in a date range as the cash book lists, sums
+// and exports it: the booking payments and the invoice payments made with
+// a cash method, each payment once.
 namespace CashBook {
 
+// A method text (name or abbreviation) that stands for cash: "Bar",
+// "Barzahlung", "Bargeld", "Kasse", "Cash", upper or lower case.
+bool isCashMethod(const QString &method);
+
 struct Row {
-    int paymentId = 0;
+    int paymentId = 0;    // a booking payment's id; 0 for an invoice payment
+    QString key;          // tells every row apart, of either kind
     bool expense = false; // amount below zero
     qint64 amountCents = 0;
     QStringList cells;    // the seven column texts

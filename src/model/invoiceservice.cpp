@@ -276,21 +276,12 @@ void InvoiceService::applyDocumentUpkeep(const DocumentUpkeep &upkeep)
 
 bool InvoiceService::isInvoiceSettled(const Invoice &invoice)
 {
-    return isCancelled(invoice) || invoice.is_paid
-           || (invoice.total_amount > 0
-               && invoice.paid_amount >= invoice.total_amount - kToleranceCents);
+    return InvoiceAccount(invoice).isSettled();
 }
 
 qint64 InvoiceService::openCentsAfterEntries(const Invoice &invoice)
 {
-    // Without entries the stored state stands (a cancelled invoice counts
-    // as settled either way); only entries need the recount.
-    if (invoice.payments.isEmpty())
-        return isInvoiceSettled(invoice) ? 0 : std::max<qint64>(0, invoice.total_amount - invoice.paid_amount);
-    const PaidState state = derivedPaidState(invoice, false);
-    const bool settled = isCancelled(invoice) || state.isPaid
-                         || (invoice.total_amount > 0 && state.paidAmount >= invoice.total_amount - kToleranceCents);
-    return settled ? 0 : std::max<qint64>(0, invoice.total_amount - state.paidAmount);
+    return InvoiceAccount(invoice).openCents();
 }
 
 // ---- Paying and unpaying ---------------------------------------------------
@@ -313,20 +304,71 @@ bool InvoiceService::changeInvoice(int invoiceId, const std::function<bool(Invoi
     return true;
 }
 
-bool InvoiceService::markInvoicePaid(int invoiceId, const QDate &paidDate, int paymentMethodId)
+InvoiceAccount InvoiceService::accountNoLock(const Invoice &invoice) const
 {
+    if (invoice.storno_date.isValid() || invoice.booking_id <= 0)
+        return InvoiceAccount(invoice);
+    const QSet<int> related = bookingRepo().relatedBookingIds(invoice.booking_id);
+    QList<const Payment *> payments;
+    d().payments.forEachOfBookings(related, [&payments](const Payment &payment) { payments.append(&payment); });
+    if (payments.isEmpty())
+        return InvoiceAccount(invoice);
+    QList<const Invoice *> invoices;
+    bool listed = false;
+    d().invoices.forEachOfBookings(related, [&](const Invoice &other) {
+        // A copy under change stands in for its stored self.
+        if (other.id == invoice.id) {
+            listed = true;
+            invoices.append(&invoice);
+        } else {
+            invoices.append(&other);
+        }
+    });
+    if (!listed)
+        invoices.append(&invoice);
+    const InvoiceAccount::Share share = InvoiceAccount::shareOut(invoices, payments).value(invoice.id);
+    return InvoiceAccount(invoice, share.cents, share.date);
+}
+
+InvoiceAccount InvoiceService::account(const Invoice &invoice) const
+{
+    QReadLocker locker(lock());
+    return accountNoLock(invoice);
+}
+
+InvoiceAccount InvoiceService::account(int invoiceId) const
+{
+    QReadLocker locker(lock());
+    const Invoice *stored = DataStoreLookup::find(d().invoices, &Invoice::id, invoiceId);
+    return stored ? accountNoLock(*stored) : InvoiceAccount();
+}
+
+InvoiceAccounts InvoiceService::accounts() const
+{
+    QReadLocker locker(lock());
+    return InvoiceAccounts(d().bookings, d().payments, d().invoices);
+}
+
+InvoiceAccount::Refusal InvoiceService::settleInvoice(int invoiceId, const QDate &paidDate, int paymentMethodId)
+{
+    using Refusal = InvoiceAccount::Refusal;
+    Refusal refusal = Refusal::NoInvoice;
     const QDateTime when = startOfDay(paidDate.isValid() ? paidDate : QDate::currentDate());
-    return changeInvoice(invoiceId, [&](Invoice &invoice) {
+    changeInvoice(invoiceId, [&](Invoice &invoice) {
+        if (isCancelled(invoice)) {
+            refusal = Refusal::Cancelled;
+            return false;
+        }
+        refusal = Refusal::None;
+        // Only what is still open is recorded, after what was paid on the
+        // invoice and on its booking, so marking an invoice paid never books
+        // money a second time. On an invoice already paid, the call
+        // corrects the date of the entry that settled it.
+        const qint64 open = accountNoLock(invoice).openCents();
         invoice.is_paid = true;
         invoice.paid_amount = invoice.total_amount;
         invoice.paid_date = when;
         invoice.payment_method_id = paymentMethodId;
-
-        // Only what is still open is recorded, so marking an invoice paid
-        // twice never books its total a second time. On an invoice that the
-        // entries already settle, the call corrects the date of the entry
-        // that settled it.
-        const qint64 open = Money::subtractCents(invoice.total_amount, paymentsSumCents(invoice));
         if (open > kToleranceCents) {
             InvoicePayment entry;
             entry.invoice_number = invoice.invoice_number;
@@ -339,6 +381,12 @@ bool InvoiceService::markInvoicePaid(int invoiceId, const QDate &paidDate, int p
         }
         return true;
     });
+    return refusal;
+}
+
+bool InvoiceService::markInvoicePaid(int invoiceId, const QDate &paidDate, int paymentMethodId)
+{
+    return settleInvoice(invoiceId, paidDate, paymentMethodId) == InvoiceAccount::Refusal::None;
 }
 
 bool InvoiceService::markInvoiceUnpaid(int invoiceId)
@@ -352,13 +400,15 @@ bool InvoiceService::markInvoiceUnpaid(int invoiceId)
     });
 }
 
-bool InvoiceService::addInvoicePayment(int invoiceId, double amount, const QDate &date,
-                                  int paymentMethodId, const QString &note)
+InvoiceAccount::Refusal InvoiceService::recordInvoicePayment(int invoiceId, qint64 cents, const QDate &date,
+                                                            int paymentMethodId, const QString &note)
 {
-    const qint64 cents = Money::fromEuros(amount);
-    if (cents <= 0 || !date.isValid())
-        return false;
-    return changeInvoice(invoiceId, [&](Invoice &invoice) {
+    using Refusal = InvoiceAccount::Refusal;
+    Refusal refusal = Refusal::NoInvoice;
+    changeInvoice(invoiceId, [&](Invoice &invoice) {
+        refusal = InvoiceAccount(invoice).paymentRefusal(cents, date);
+        if (refusal != Refusal::None)
+            return false;
         InvoicePayment entry;
         entry.invoice_number = invoice.invoice_number;
         entry.payment_date = startOfDay(date);
@@ -369,6 +419,14 @@ bool InvoiceService::addInvoicePayment(int invoiceId, double amount, const QDate
         updateInvoicePaymentState(invoice);
         return true;
     });
+    return refusal;
+}
+
+bool InvoiceService::addInvoicePayment(int invoiceId, double amount, const QDate &date,
+                                  int paymentMethodId, const QString &note)
+{
+    return recordInvoicePayment(invoiceId, Money::fromEuros(amount), date, paymentMethodId, note)
+           == InvoiceAccount::Refusal::None;
 }
 
 bool InvoiceService::removeInvoicePayment(int invoiceId, int index)
@@ -398,18 +456,19 @@ bool InvoiceService::removeInvoicePayment(int invoiceId, int index)
 
 // ---- Lists -----------------------------------------------------------------
 
-QList<Invoice> InvoiceService::openInvoices() const
+QList<Invoice> InvoiceService::openInvoices(bool withDownPayments) const
 {
     QReadLocker locker(lock());
+    const InvoiceAccounts accounts(d().bookings, d().payments, d().invoices);
     QList<Invoice> result;
     QSet<QString> seen;
     for (const Invoice &stored : d().invoices) {
-        if (stored.is_down_payment || isCancelled(stored) || stored.total_amount < 1)
+        if ((stored.is_down_payment && !withDownPayments) || isCancelled(stored) || stored.total_amount < 1)
+            continue;
+        if (accounts.of(stored).openCents() <= 0)
             continue;
         Invoice copy = stored;
         updateInvoicePaymentState(copy);
-        if (isInvoiceSettled(copy))
-            continue;
         // The same invoice held twice is listed once; distinct invoices of
         // one booking are all listed, each still asks to be paid.
         const QString key = QStringLiteral("%1|%2|%3")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/invoiceaccount.h"
 #include "model/modelservice.h"
 
 #include <QList>
@@ -69,14 +70,29 @@ public:
     // it, in cents: 0 when settled. Copies nothing and reads no dates.
     static qint64 openCentsAfterEntries(const Invoice &invoice);
 
-    // ---- Paying (false for an unknown invoice) ----
-    // Records what is still open as one entry dated paidDate (today when
-    // invalid); on an invoice its entries already settle it only moves the
-    // settling entry to the new date.
+    // ---- The account of an invoice ----
+    // Open amount, paid, state, may it take a payment or be charged, is it
+    // overdue: with the payments of its booking counted toward it.
+    InvoiceAccount account(const Invoice &invoice) const;
+    InvoiceAccount account(int invoiceId) const; // an unknown id: an empty account
+    // Every invoice's account, the payments gone through once.
+    InvoiceAccounts accounts() const;
+    InvoiceAccount accountNoLock(const Invoice &invoice) const;
+
+    // ---- Paying ----
+    // Records what is still open (after what was paid on the invoice or its
+    // booking) as one entry dated paidDate (today when invalid) and marks
+    // it paid; on an invoice already paid only the settling entry moves to
+    // the new date. A cancelled invoice is refused.
+    InvoiceAccount::Refusal settleInvoice(int invoiceId, const QDate &paidDate, int paymentMethodId = 0);
     bool markInvoicePaid(int invoiceId, const QDate &paidDate, int paymentMethodId = 0);
     // Clears the paid state and every payment entry.
     bool markInvoiceUnpaid(int invoiceId);
-    // Refuses amounts of 0 or less and invalid dates.
+    // One payment entry on the invoice. Refuses a cancelled invoice, amounts
+    // of 0 or less and invalid dates; every path that pays an invoice comes
+    // here.
+    InvoiceAccount::Refusal recordInvoicePayment(int invoiceId, qint64 cents, const QDate &date,
+                                                 int paymentMethodId = 0, const QString &note = QString());
     bool addInvoicePayment(int invoiceId, double amount, const QDate &date,
                            int paymentMethodId = 0, const QString &note = QString());
     // Removing entries until they no longer settle the invoice makes it
@@ -84,9 +100,10 @@ public:
     bool removeInvoicePayment(int invoiceId, int index);
 
     // ---- Lists ----
-    // Every unsettled, uncancelled regular invoice with a total, earliest
-    // due first (equal due dates: later issue first).
-    QList<Invoice> openInvoices() const;
+    // Every invoice with something open on its account (regular ones, and
+    // down payments too when asked), earliest due first (equal due dates:
+    // later issue first). The copies carry the state their entries give.
+    QList<Invoice> openInvoices(bool withDownPayments = false) const;
     // The documents of the booking and of every booking of its group, each
     // once. Documents without a number are kept apart by their id.
     QList<Invoice> invoicesForBooking(int bookingId) const;
@@ -124,6 +141,8 @@ public:
     double cityTaxForBookingOnDate(int bookingId, const QDate &date) const;
     // "city_tax_enabled" of the tax settings, default false.
     bool isCityTaxEnabled() const;
+    // What the invoice's city-tax lines bill, in cents.
+    static qint64 cityTaxBilledCents(const Invoice &invoice);
     // Services other than "accommodation" and "tax".
     double extrasTotalForBooking(int bookingId) const;
     // Regular (not down-payment) invoices of the booking and its group,

@@ -154,6 +154,16 @@ double InvoiceService::cityTaxForBookingOnDate(int bookingId, const QDate &date)
 
 // ---- Totals ----------------------------------------------------------------
 
+qint64 InvoiceService::cityTaxBilledCents(const Invoice &invoice)
+{
+    qint64 cents = 0;
+    for (const InvoicePosition &position : invoice.positions) {
+        if (isCityTaxLine(position))
+            cents = Money::addCents(cents, position.total_amount);
+    }
+    return cents;
+}
+
 double InvoiceService::extrasTotalForBooking(int bookingId) const
 {
     QReadLocker locker(lock());

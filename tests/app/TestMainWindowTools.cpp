@@ -360,6 +360,7 @@ void TestMainWindowTools::cashBookTotalsAndExport()
         payment.amount_cents = cents;
         payment.payment_date = when;
         payment.notes = QStringLiteral("Zweck");
+        payment.method = QStringLiteral("Bar");
         model->records().addPayment(payment);
     }
     const QString written = m_dir.filePath(QStringLiteral("kasse"));
@@ -469,6 +470,7 @@ void TestMainWindowTools::archiveAndCashBookFollowChanges()
         payment.booking_id = ids.first();
         payment.amount_cents = cents;
         payment.payment_date = QDateTime(today, QTime(9, 0));
+        payment.method = QStringLiteral("Bar");
         payments << store.records().addPayment(payment);
     }
 
@@ -507,6 +509,7 @@ void TestMainWindowTools::archiveAndCashBookFollowChanges()
     refund.booking_id = ids.at(1);
     refund.amount_cents = -500;
     refund.payment_date = QDateTime(today, QTime(10, 0));
+    refund.method = QStringLiteral("Bar");
     store.records().addPayment(refund);
     QCOMPARE(paid->rowCount(), 2);
     QCOMPARE(secondPayment.row(), 0);
