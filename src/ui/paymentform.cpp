@@ -87,7 +87,10 @@ PaymentForm::PaymentForm(const DataStore *store, QWidget *parent, Fields fields)
     }
 
     m_method = new PaymentMethodBox(store, this);
-    m_layout->addRow(tr("Zahlungsart:"), m_method);
+    if (fields == Fields::DateOnly)
+        m_method->hide();
+    else
+        m_layout->addRow(tr("Zahlungsart:"), m_method);
 
     if (fields == Fields::All) {
         m_note = new QLineEdit(this);

@@ -39,7 +39,7 @@ class PaymentForm : public QWidget
 
 public:
     // The paid state of an invoice needs only the date and the method.
-    enum class Fields { All, DateAndMethod };
+    enum class Fields { All, DateAndMethod, DateOnly };
 
     explicit PaymentForm(const DataStore *store, QWidget *parent = nullptr, Fields fields = Fields::All);
 
