@@ -3,6 +3,8 @@
 #include "model/cashbook.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
+#include "model/invoiceservice.h"
+#include "model/referencedata.h"
 #include "support/testmain.h"
 
 #include "fixtures/stays.h"
@@ -20,6 +22,7 @@ private slots:
     void range();
     void rowsAndTotals();
     void csvKeepsItsColumns();
+    void onlyCashIsCountedOnceFromEitherRecord();
 };
 
 namespace {
@@ -37,14 +40,15 @@ struct CashBookFixture {
         booking.guest_id = store.guestService().addGuest(guest);
         bookingId = store.bookingService().addBooking(booking);
     }
-    void pay(qint64 cents, const QDateTime &when, const QString &notes = QString(), int booking = -1)
+    void pay(qint64 cents, const QDateTime &when, const QString &notes = QString(), int booking = -1,
+             const QString &method = QStringLiteral("Bar"))
     {
         Payment payment;
         payment.booking_id = booking < 0 ? bookingId : booking;
         payment.amount_cents = cents;
         payment.payment_date = when;
         payment.notes = notes;
-        payment.method = QStringLiteral("Bar");
+        payment.method = method;
         store.records().addPayment(payment);
     }
 };
@@ -129,6 +133,47 @@ void TestCashBook::csvKeepsItsColumns()
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
     QVERIFY2(python.waitForFinished(30000) && python.exitCode() == 0, python.readAllStandardError().constData());
     QCOMPARE(python.readAllStandardOutput().trimmed(), QByteArray("-50.00 1.00"));
+}
+
+void TestCashBook::onlyCashIsCountedOnceFromEitherRecord()
+{
+    CashBookFixture fixture;
+    fixture.store.reference().ensureDefaultPaymentMethods();
+    int cash = 0, transfer = 0;
+    for (const PaymentMethod &method : fixture.store.paymentMethods()) {
+        if (method.name == QLatin1String("Bar"))
+            cash = method.id;
+        if (method.name == QStringLiteral("Überweisung"))
+            transfer = method.id;
+    }
+    QVERIFY(cash > 0 && transfer > 0);
+    // Cash at the booking, a transfer booked as a booking payment, one
+    // without a method, and by abbreviation.
+    fixture.pay(22000, QDateTime(Day, QTime(9, 0)), QStringLiteral("Aufenthalt"));
+    fixture.pay(18900, QDateTime(Day, QTime(9, 30)), QStringLiteral("Kontoauszug"), -1, QStringLiteral("Überweisung"));
+    fixture.pay(500, QDateTime(Day, QTime(9, 45)), QString(), -1, QString());
+    fixture.pay(300, QDateTime(Day, QTime(9, 50)), QStringLiteral("Kürzel"), -1, QStringLiteral("BAR"));
+    Invoice invoice;
+    invoice.booking_id = fixture.bookingId;
+    invoice.invoice_number = QStringLiteral("1/2026");
+    invoice.issue_date = QDateTime(Day, QTime(0, 0));
+    invoice.total_amount = 50000;
+    const int id = fixture.store.invoicing().addInvoice(invoice);
+    QCOMPARE(fixture.store.invoicing().recordInvoicePayment(id, 1000, Day, cash), InvoiceAccount::Refusal::None);
+    QCOMPARE(fixture.store.invoicing().recordInvoicePayment(id, 5000, Day, transfer), InvoiceAccount::Refusal::None);
+
+    const CashBook::Result result = CashBook::compute(fixture.store, Day, Day);
+    QStringList purposes;
+    for (const CashBook::Row &row : result.rows)
+        purposes << row.cells.at(4);
+    QCOMPARE(purposes, (QStringList{"Aufenthalt", "Kürzel", "Rechnung 1/2026"}));
+    QCOMPARE(result.incomeCents, 23300);
+    QCOMPARE(result.rows.last().cells.at(6), QStringLiteral("Bar"));
+    QCOMPARE(result.rows.last().cells.at(1), QStringLiteral("#%1").arg(fixture.bookingId));
+    QSet<QString> keys;
+    for (const CashBook::Row &row : result.rows)
+        keys.insert(row.key);
+    QCOMPARE(keys.size(), result.rows.size());
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestCashBook)

@@ -1,0 +1,277 @@
+#include "foundation/money.h"
+#include "model/bookingaccount.h"
+#include "model/bookingrecords.h"
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/invoiceaccount.h"
+#include "model/invoiceservice.h"
+#include "support/testmain.h"
+
+#include "fixtures/stays.h"
+
+#include <QSet>
+#include <QTest>
+
+// One invoice's account: its state, what is open and paid, whether it takes
+// a payment or may be charged, with the booking's payments counted toward
+// it; the same through the single and the bulk form, and through paying.
+class TestInvoiceAccount : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cases_data();
+    void cases();
+    void bookingPaymentsGoToTheOldestInvoiceFirst();
+    void groupPaymentsCountTowardTheGroupsInvoice();
+    void bookingAmountsIncludeTheInvoicedCityTax();
+    void refusalsHaveOneTextEach();
+};
+
+namespace {
+
+const QDate Issued(2026, 3, 2);
+
+// The cases every path is walked through: what the house holds, and what
+// the account must answer.
+struct Case {
+    const char *name;
+    qint64 total;
+    QList<qint64> entries;    // payments on the invoice
+    qint64 bookingPaid;       // payment on the booking, before the invoice
+    bool markedPaid;          // the flag, without an amount
+    bool cancelled;
+    const char *currency;
+    qint64 cityTax;           // of the total, on a "Kurtaxe" line
+    InvoiceAccount::State state;
+    qint64 paid;
+    qint64 open;
+};
+
+const Case kCases[] = {
+    {"open", 10000, {}, 0, false, false, "EUR", 0, InvoiceAccount::State::Open, 0, 10000},
+    {"partly paid", 10000, {4000}, 0, false, false, "EUR", 0, InvoiceAccount::State::PartlyPaid, 4000, 6000},
+    {"paid exactly", 10000, {6000, 4000}, 0, false, false, "EUR", 0, InvoiceAccount::State::Paid, 10000, 0},
+    {"paid within one cent", 10000, {9999}, 0, false, false, "EUR", 0, InvoiceAccount::State::Paid, 9999, 0},
+    {"overpaid", 10000, {12000}, 0, false, false, "EUR", 0, InvoiceAccount::State::Paid, 12000, 0},
+    {"marked paid without an amount", 10000, {}, 0, true, false, "EUR", 0, InvoiceAccount::State::Paid, 0, 0},
+    {"paid on the booking before the invoice", 10000, {}, 10000, false, false, "EUR", 0,
+     InvoiceAccount::State::Paid, 10000, 0},
+    {"city tax on the invoice", 23000, {}, 22000, false, false, "EUR", 1000, InvoiceAccount::State::PartlyPaid,
+     22000, 1000},
+    {"booking and invoice payments meet", 23000, {1000}, 22000, false, false, "EUR", 1000,
+     InvoiceAccount::State::Paid, 23000, 0},
+    {"cancelled", 10000, {}, 0, false, true, "EUR", 0, InvoiceAccount::State::Cancelled, 0, 0},
+    {"cancelled after a partial payment", 10000, {4000}, 0, false, true, "EUR", 0,
+     InvoiceAccount::State::Cancelled, 4000, 0},
+    {"Swiss francs", 10000, {4000}, 0, false, false, "CHF", 0, InvoiceAccount::State::PartlyPaid, 4000, 6000},
+};
+
+struct House {
+    DataStore store;
+    int bookingId = 0;
+    int invoiceId = 0;
+
+    explicit House(const Case &c)
+    {
+        Booking stay = Fixtures::stay(0, QDate(2026, 3, 1), 1);
+        bookingId = store.bookingService().addBooking(stay);
+        if (c.bookingPaid > 0)
+            pay(c.bookingPaid, QDate(2026, 2, 20));
+        Invoice invoice;
+        invoice.booking_id = bookingId;
+        invoice.invoice_number = QStringLiteral("1/2026");
+        invoice.issue_date = QDateTime(Issued, QTime(0, 0));
+        invoice.due_date = QDateTime(Issued.addDays(14), QTime(0, 0));
+        invoice.total_amount = c.total;
+        invoice.currency_code = QString::fromLatin1(c.currency);
+        InvoicePosition lodging(QStringLiteral("Unterkunft"), Money::toEuros(c.total - c.cityTax), 7.0, 1.0);
+        invoice.positions.append(lodging);
+        if (c.cityTax > 0)
+            invoice.positions.append(InvoicePosition(QStringLiteral("Kurtaxe"), Money::toEuros(c.cityTax), 0.0, 1.0));
+        invoice.is_paid = c.markedPaid;
+        invoiceId = store.invoicing().addInvoice(invoice);
+        for (qint64 cents : c.entries)
+            store.invoicing().recordInvoicePayment(invoiceId, cents, Issued.addDays(3));
+        if (c.cancelled) {
+            Invoice cancelled = *store.invoicing().invoiceById(invoiceId);
+            cancelled.storno_date = QDateTime(Issued.addDays(5), QTime(0, 0));
+            InvoiceService::updateInvoicePaymentState(cancelled);
+            store.invoicing().updateInvoice(cancelled);
+        }
+    }
+
+    void pay(qint64 cents, const QDate &day, int booking = 0)
+    {
+        Payment payment;
+        payment.booking_id = booking > 0 ? booking : bookingId;
+        payment.amount_cents = cents;
+        payment.payment_date = QDateTime(day, QTime(10, 0));
+        payment.method = QStringLiteral("Bar");
+        store.records().addPayment(payment);
+    }
+    const Invoice &invoice() const { return *store.invoicing().invoiceById(invoiceId); }
+    qint64 entriesCents() const
+    {
+        qint64 sum = 0;
+        for (const InvoicePayment &p : invoice().payments)
+            sum += p.amount_cents;
+        return sum;
+    }
+};
+
+} // namespace
+
+void TestInvoiceAccount::cases_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < int(std::size(kCases)); ++i)
+        QTest::newRow(kCases[i].name) << i;
+}
+
+void TestInvoiceAccount::cases()
+{
+    QFETCH(int, index);
+    const Case &c = kCases[index];
+    House house(c);
+
+    const InvoiceAccount account = house.store.invoicing().account(house.invoiceId);
+    QCOMPARE(account.state(), c.state);
+    QCOMPARE(account.paidCents(), c.paid);
+    QCOMPARE(account.openCents(), c.open);
+    QCOMPARE(account.chargeableCents(), c.open);
+    QCOMPARE(account.isOverdue(Issued.addDays(30)), c.open > 0);
+    QVERIFY(!account.isOverdue(Issued.addDays(14)));
+    const InvoiceAccount::Refusal refusal = account.paymentRefusal(5000, Issued);
+    QCOMPARE(refusal, c.cancelled ? InvoiceAccount::Refusal::Cancelled : InvoiceAccount::Refusal::None);
+
+    // The bulk form answers the same, and the open list agrees.
+    const InvoiceAccount bulk = house.store.invoicing().accounts().of(house.invoice());
+    QCOMPARE(bulk.state(), account.state());
+    QCOMPARE(bulk.openCents(), account.openCents());
+    QCOMPARE(bulk.paidDate(), account.paidDate());
+    QCOMPARE(house.store.invoicing().openInvoices().size(), c.open > 0 ? 1 : 0);
+    QCOMPARE(InvoiceService::isInvoiceSettled(house.invoice()), c.cancelled || c.markedPaid
+                                                                      || InvoiceAccount(house.invoice()).isPaid());
+
+    // A payment on it: refused in the account's words, or recorded once.
+    const qint64 before = house.entriesCents();
+    QCOMPARE(house.store.invoicing().recordInvoicePayment(house.invoiceId, 5000, Issued.addDays(6)), refusal);
+    QCOMPARE(house.entriesCents(), before + (c.cancelled ? 0 : 5000));
+
+    // Marking it paid books only what is still open, after the booking's money.
+    House fresh(c);
+    const qint64 open = fresh.store.invoicing().account(fresh.invoiceId).openCents();
+    const qint64 entries = fresh.entriesCents();
+    const InvoiceAccount::Refusal settled = fresh.store.invoicing().settleInvoice(fresh.invoiceId, Issued.addDays(7));
+    QCOMPARE(settled, c.cancelled ? InvoiceAccount::Refusal::Cancelled : InvoiceAccount::Refusal::None);
+    QCOMPARE(fresh.entriesCents(), entries + (c.cancelled ? 0 : open));
+    const InvoiceAccount after = fresh.store.invoicing().account(fresh.invoiceId);
+    QCOMPARE(after.state(), c.cancelled ? InvoiceAccount::State::Cancelled : InvoiceAccount::State::Paid);
+    QCOMPARE(after.openCents(), 0);
+}
+
+void TestInvoiceAccount::bookingPaymentsGoToTheOldestInvoiceFirst()
+{
+    Case c = kCases[0];
+    c.total = 3000; // the down payment
+    House house(c);
+    Invoice down = house.invoice();
+    down.is_down_payment = true;
+    house.store.invoicing().updateInvoice(down);
+    Invoice final;
+    final.booking_id = house.bookingId;
+    final.invoice_number = QStringLiteral("2/2026");
+    final.issue_date = QDateTime(Issued.addDays(10), QTime(0, 0));
+    final.total_amount = 7000; // the stay less the down payment
+    const int finalId = house.store.invoicing().addInvoice(final);
+    Invoice stale = final; // cancelled: takes no share
+    stale.invoice_number = QStringLiteral("0/2026");
+    stale.issue_date = QDateTime(Issued.addDays(-5), QTime(0, 0));
+    stale.storno_date = stale.issue_date;
+    house.store.invoicing().addInvoice(stale);
+
+    // The down payment paid at the booking settles the down payment invoice,
+    // not the final one; the rest goes on into the final invoice.
+    house.pay(3000, Issued.addDays(1));
+    QCOMPARE(house.store.invoicing().account(house.invoiceId).state(), InvoiceAccount::State::Paid);
+    QCOMPARE(house.store.invoicing().account(house.invoiceId).paidDate(), Issued.addDays(1));
+    QCOMPARE(house.store.invoicing().account(finalId).openCents(), 7000);
+    house.pay(2000, Issued.addDays(12));
+    const InvoiceAccount partly = house.store.invoicing().account(finalId);
+    QCOMPARE(partly.state(), InvoiceAccount::State::PartlyPaid);
+    QCOMPARE(partly.bookingShareCents(), 2000);
+    QCOMPARE(partly.openCents(), 5000);
+    // A refund lowers what the booking paid toward its invoices.
+    house.pay(-1000, Issued.addDays(13));
+    QCOMPARE(house.store.invoicing().account(finalId).openCents(), 6000);
+    QCOMPARE(house.store.invoicing().accounts().of(*house.store.invoicing().invoiceById(finalId)).openCents(), 6000);
+    QCOMPARE(house.store.invoicing().openInvoices(true).size(), 1);
+}
+
+void TestInvoiceAccount::groupPaymentsCountTowardTheGroupsInvoice()
+{
+    DataStore store;
+    Booking main = Fixtures::stay(1, QDate(2026, 3, 1), 2);
+    main.group_id = 900;
+    Booking second = Fixtures::stay(2, QDate(2026, 3, 1), 2);
+    second.group_id = 900;
+    const int mainId = store.bookingService().addBooking(main);
+    const int secondId = store.bookingService().addBooking(second);
+    Invoice invoice;
+    invoice.booking_id = mainId;
+    invoice.invoice_number = QStringLiteral("5/2026");
+    invoice.issue_date = QDateTime(Issued, QTime(0, 0));
+    invoice.total_amount = 40000;
+    const int id = store.invoicing().addInvoice(invoice);
+    Payment payment;
+    payment.booking_id = secondId; // paid at the other room of the group
+    payment.amount_cents = 15000;
+    payment.payment_date = QDateTime(Issued, QTime(9, 0));
+    store.records().addPayment(payment);
+    QCOMPARE(store.invoicing().account(id).openCents(), 25000);
+    QCOMPARE(store.invoicing().accounts().of(*store.invoicing().invoiceById(id)).openCents(), 25000);
+}
+
+void TestInvoiceAccount::bookingAmountsIncludeTheInvoicedCityTax()
+{
+    // A stay of 220,00 € and an invoice of 230,00 € with 10,00 € city tax:
+    // the booking asks what the invoice asks.
+    Case c = kCases[7];
+    House house(c);
+    Booking stored = *house.store.bookingService().bookingById(house.bookingId);
+    stored.setPricePerNight(220.0);
+    house.store.bookingService().updateBooking(stored);
+    BookingAmounts amounts = BookingAccount::amounts(house.store, stored);
+    QCOMPARE(amounts.total, 230.0);
+    QCOMPARE(amounts.paid, 220.0);
+    QCOMPARE(amounts.open(), 10.0);
+    house.pay(1000, Issued.addDays(2));
+    amounts = BookingAccount::amounts(house.store, stored);
+    QCOMPARE(amounts.open(), 0.0);
+    QCOMPARE(house.store.invoicing().account(house.invoiceId).state(), InvoiceAccount::State::Paid);
+    const BookingAccount::InvoiceTally tally = BookingAccount::invoiceTally(house.store, stored);
+    QCOMPARE(tally.paid, 1);
+    QCOMPARE(tally.count, 1);
+}
+
+void TestInvoiceAccount::refusalsHaveOneTextEach()
+{
+    using R = InvoiceAccount::Refusal;
+    QVERIFY(InvoiceAccount::refusalText(R::None).isEmpty());
+    QVERIFY(InvoiceAccount::refusalMessage(R::None).isEmpty());
+    QSet<QString> texts, messages;
+    for (R r : {R::NoInvoice, R::Cancelled, R::NotPositive, R::NoDate}) {
+        texts.insert(InvoiceAccount::refusalText(r));
+        messages.insert(InvoiceAccount::refusalMessage(r));
+    }
+    QCOMPARE(texts.size(), 4);
+    QCOMPARE(messages.size(), 4);
+    QCOMPARE(InvoiceAccount::refusalMessage(R::Cancelled), QStringLiteral("Invoice is cancelled"));
+    QCOMPARE(InvoiceAccount::refusalText(R::NotPositive), QStringLiteral("Bitte einen Betrag größer 0 eingeben."));
+    // An empty account (no such invoice) takes nothing.
+    QCOMPARE(InvoiceAccount().paymentRefusal(100, Issued), R::NoInvoice);
+}
+
+QUELMONT_TEST_GUILESS_MAIN(TestInvoiceAccount)
+#include "TestInvoiceAccount.moc"
