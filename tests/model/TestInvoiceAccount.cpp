@@ -7,6 +7,7 @@
 #include "model/invoiceservice.h"
 #include "support/testmain.h"
 
+#include "fixtures/invoicecases.h"
 #include "fixtures/stays.h"
 
 #include <QSet>
@@ -30,94 +31,12 @@ private slots:
 
 namespace {
 
-const QDate Issued(2026, 3, 2);
+using InvoiceCases::Case;
+using InvoiceCases::Issued;
 
-// The cases every path is walked through: what the house holds, and what
-// the account must answer.
-struct Case {
-    const char *name;
-    qint64 total;
-    QList<qint64> entries;    // payments on the invoice
-    qint64 bookingPaid;       // payment on the booking, before the invoice
-    bool markedPaid;          // the flag, without an amount
-    bool cancelled;
-    const char *currency;
-    qint64 cityTax;           // of the total, on a "Kurtaxe" line
-    InvoiceAccount::State state;
-    qint64 paid;
-    qint64 open;
-};
-
-const Case kCases[] = {
-    {"open", 10000, {}, 0, false, false, "EUR", 0, InvoiceAccount::State::Open, 0, 10000},
-    {"partly paid", 10000, {4000}, 0, false, false, "EUR", 0, InvoiceAccount::State::PartlyPaid, 4000, 6000},
-    {"paid exactly", 10000, {6000, 4000}, 0, false, false, "EUR", 0, InvoiceAccount::State::Paid, 10000, 0},
-    {"paid within one cent", 10000, {9999}, 0, false, false, "EUR", 0, InvoiceAccount::State::Paid, 9999, 0},
-    {"overpaid", 10000, {12000}, 0, false, false, "EUR", 0, InvoiceAccount::State::Paid, 12000, 0},
-    {"marked paid without an amount", 10000, {}, 0, true, false, "EUR", 0, InvoiceAccount::State::Paid, 0, 0},
-    {"paid on the booking before the invoice", 10000, {}, 10000, false, false, "EUR", 0,
-     InvoiceAccount::State::Paid, 10000, 0},
-    {"city tax on the invoice", 23000, {}, 22000, false, false, "EUR", 1000, InvoiceAccount::State::PartlyPaid,
-     22000, 1000},
-    {"booking and invoice payments meet", 23000, {1000}, 22000, false, false, "EUR", 1000,
-     InvoiceAccount::State::Paid, 23000, 0},
-    {"cancelled", 10000, {}, 0, false, true, "EUR", 0, InvoiceAccount::State::Cancelled, 0, 0},
-    {"cancelled after a partial payment", 10000, {4000}, 0, false, true, "EUR", 0,
-     InvoiceAccount::State::Cancelled, 4000, 0},
-    {"Swiss francs", 10000, {4000}, 0, false, false, "CHF", 0, InvoiceAccount::State::PartlyPaid, 4000, 6000},
-};
-
-struct House {
-    DataStore store;
-    int bookingId = 0;
-    int invoiceId = 0;
-
-    explicit House(const Case &c)
-    {
-        Booking stay = Fixtures::stay(0, QDate(2026, 3, 1), 1);
-        bookingId = store.bookingService().addBooking(stay);
-        if (c.bookingPaid > 0)
-            pay(c.bookingPaid, QDate(2026, 2, 20));
-        Invoice invoice;
-        invoice.booking_id = bookingId;
-        invoice.invoice_number = QStringLiteral("1/2026");
-        invoice.issue_date = QDateTime(Issued, QTime(0, 0));
-        invoice.due_date = QDateTime(Issued.addDays(14), QTime(0, 0));
-        invoice.total_amount = c.total;
-        invoice.currency_code = QString::fromLatin1(c.currency);
-        InvoicePosition lodging(QStringLiteral("Unterkunft"), Money::toEuros(c.total - c.cityTax), 7.0, 1.0);
-        invoice.positions.append(lodging);
-        if (c.cityTax > 0)
-            invoice.positions.append(InvoicePosition(QStringLiteral("Kurtaxe"), Money::toEuros(c.cityTax), 0.0, 1.0));
-        invoice.is_paid = c.markedPaid;
-        invoiceId = store.invoicing().addInvoice(invoice);
-        for (qint64 cents : c.entries)
-            store.invoicing().recordInvoicePayment(invoiceId, cents, Issued.addDays(3));
-        if (c.cancelled) {
-            Invoice cancelled = *store.invoicing().invoiceById(invoiceId);
-            cancelled.storno_date = QDateTime(Issued.addDays(5), QTime(0, 0));
-            InvoiceService::updateInvoicePaymentState(cancelled);
-            store.invoicing().updateInvoice(cancelled);
-        }
-    }
-
-    void pay(qint64 cents, const QDate &day, int booking = 0)
-    {
-        Payment payment;
-        payment.booking_id = booking > 0 ? booking : bookingId;
-        payment.amount_cents = cents;
-        payment.payment_date = QDateTime(day, QTime(10, 0));
-        payment.method = QStringLiteral("Bar");
-        store.records().addPayment(payment);
-    }
-    const Invoice &invoice() const { return *store.invoicing().invoiceById(invoiceId); }
-    qint64 entriesCents() const
-    {
-        qint64 sum = 0;
-        for (const InvoicePayment &p : invoice().payments)
-            sum += p.amount_cents;
-        return sum;
-    }
+// A house of its own for each case.
+struct House : DataStore, InvoiceCases::House {
+    explicit House(const Case &c) : InvoiceCases::House(static_cast<DataStore &>(*this), c) {}
 };
 
 } // namespace
@@ -125,14 +44,14 @@ struct House {
 void TestInvoiceAccount::cases_data()
 {
     QTest::addColumn<int>("index");
-    for (int i = 0; i < int(std::size(kCases)); ++i)
-        QTest::newRow(kCases[i].name) << i;
+    for (int i = 0; i < InvoiceCases::all().size(); ++i)
+        QTest::newRow(InvoiceCases::all().at(i).name) << i;
 }
 
 void TestInvoiceAccount::cases()
 {
     QFETCH(int, index);
-    const Case &c = kCases[index];
+    const Case &c = InvoiceCases::all().at(index);
     House house(c);
 
     const InvoiceAccount account = house.store.invoicing().account(house.invoiceId);
@@ -173,7 +92,7 @@ void TestInvoiceAccount::cases()
 
 void TestInvoiceAccount::bookingPaymentsGoToTheOldestInvoiceFirst()
 {
-    Case c = kCases[0];
+    Case c = InvoiceCases::all().at(0);
     c.total = 3000; // the down payment
     House house(c);
     Invoice down = house.invoice();
@@ -237,7 +156,7 @@ void TestInvoiceAccount::bookingAmountsIncludeTheInvoicedCityTax()
 {
     // A stay of 220,00 € and an invoice of 230,00 € with 10,00 € city tax:
     // the booking asks what the invoice asks.
-    Case c = kCases[7];
+    Case c = InvoiceCases::all().at(7);
     House house(c);
     Booking stored = *house.store.bookingService().bookingById(house.bookingId);
     stored.setPricePerNight(220.0);
