@@ -1,4 +1,5 @@
 #include "model/globalsearchindex.h"
+#include "model/invoiceaccount.h"
 
 #include "model/bookingaccount.h"
 #include "model/datastore.h"
@@ -207,6 +208,10 @@ struct GlobalSearchIndex::Sources {
     RecordList<Booking> bookings;
     QList<Room> rooms;
     RecordList<Invoice> invoices;
+    RecordList<Payment> payments;
+    // Each invoice's account, with its booking's payments: made when the
+    // first invoice's row is.
+    mutable std::optional<InvoiceAccounts> accounts;
     QHash<int, QString> guestNames;
     QHash<int, QString> roomNames;
     QHash<int, QString> typeNames;
@@ -222,6 +227,14 @@ struct GlobalSearchIndex::Sources {
     QString overdue;
     QString open;
     QString reminder;
+    QString cancelled;
+
+    InvoiceAccount accountOf(const Invoice &invoice) const
+    {
+        if (!accounts)
+            accounts.emplace(bookings, payments, invoices);
+        return accounts->of(invoice);
+    }
 
     const QString &bookingGuestName(const Booking &booking) const
     {
@@ -278,6 +291,7 @@ void GlobalSearchIndex::takeCopies(const DataStore &store, const QDateTime &now)
     s.bookings = store.bookings();
     s.rooms = store.rooms();
     s.invoices = store.invoices();
+    s.payments = store.paymentList();
     for (const RoomType &type : store.roomTypes())
         s.typeNames.insert(type.id, type.name);
     for (const Room &room : std::as_const(s.rooms))
@@ -289,6 +303,7 @@ void GlobalSearchIndex::takeCopies(const DataStore &store, const QDateTime &now)
     s.overdue = QCoreApplication::translate("GlobalSearchDialog", "Überfällig");
     s.open = QCoreApplication::translate("GlobalSearchDialog", "Offen");
     s.reminder = QCoreApplication::translate("GlobalSearchDialog", "Mahnung %1");
+    s.cancelled = QCoreApplication::translate("GlobalSearchDialog", "Storniert");
 }
 
 void GlobalSearchIndex::buildFromCopies()
@@ -553,7 +568,11 @@ GlobalSearchIndex::Entry GlobalSearchIndex::make(int position, bool withAmount) 
         e.amount = invoice.totalAmount();
         e.title = invoice.invoice_number.isEmpty() ? QStringLiteral("#%1").arg(invoice.id) : invoice.invoice_number;
         e.subtitle = s.invoiceName(invoice);
-        if (invoice.is_paid) {
+        const InvoiceAccount account = s.accountOf(invoice);
+        if (account.isCancelled()) {
+            e.state = s.cancelled;
+            e.stateColor = QColor(158, 158, 158);
+        } else if (account.isPaid()) {
             e.state = s.paid;
             e.stateColor = QColor(46, 160, 67);
         } else if (invoice.dunning_level < 1) {

@@ -326,7 +326,10 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
     // Open down payments belong to the group as a whole and are listed once.
     if (anyOpen) {
         for (const Invoice &invoice : invoices) {
-            if (!invoice.is_down_payment || invoice.is_paid)
+            if (!invoice.is_down_payment)
+                continue;
+            const InvoiceAccount account = accountNoLock(invoice);
+            if (account.isSettled())
                 continue;
             const int owner = roomAndGuest.contains(invoice.booking_id) ? invoice.booking_id
                                                                          : bookingId;
@@ -337,7 +340,7 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
             entry.insert(QStringLiteral("guest"), texts.second);
             entry.insert(QStringLiteral("description"),
                          QStringLiteral("Anzahlung %1").arg(invoice.invoice_number));
-            entry.insert(QStringLiteral("amount"), toCents(invoice.totalAmount() - invoice.paidAmount()));
+            entry.insert(QStringLiteral("amount"), account.openAmount());
             entry.insert(QStringLiteral("bookingId"), owner);
             downPayments.append(entry);
         }

@@ -189,14 +189,17 @@ void TestGlobalSearchIndex::invoiceStates_data()
     QTest::addColumn<bool>("paid");
     QTest::addColumn<int>("level");
     QTest::addColumn<QDateTime>("due");
+    QTest::addColumn<int>("account"); // 0 plain, 1 cancelled, 2 paid at its booking
     QTest::addColumn<QString>("state");
     QTest::addColumn<QColor>("color");
     const QDateTime yesterday = Now.addDays(-1);
-    QTest::newRow("paid though overdue") << true << 1 << yesterday << "Bezahlt" << QColor(46, 160, 67);
-    QTest::newRow("overdue") << false << 0 << yesterday << "Überfällig" << QColor(200, 120, 50);
-    QTest::newRow("open") << false << 0 << Now.addDays(1) << "Offen" << QColor(100, 150, 220);
-    QTest::newRow("no due date") << false << 0 << QDateTime() << "Offen" << QColor(100, 150, 220);
-    QTest::newRow("dunning level 2") << false << 2 << yesterday << "Mahnung 2" << QColor(180, 60, 60);
+    QTest::newRow("paid though overdue") << true << 1 << yesterday << 0 << "Bezahlt" << QColor(46, 160, 67);
+    QTest::newRow("overdue") << false << 0 << yesterday << 0 << "Überfällig" << QColor(200, 120, 50);
+    QTest::newRow("open") << false << 0 << Now.addDays(1) << 0 << "Offen" << QColor(100, 150, 220);
+    QTest::newRow("no due date") << false << 0 << QDateTime() << 0 << "Offen" << QColor(100, 150, 220);
+    QTest::newRow("dunning level 2") << false << 2 << yesterday << 0 << "Mahnung 2" << QColor(180, 60, 60);
+    QTest::newRow("cancelled, overdue") << false << 1 << yesterday << 1 << "Storniert" << QColor(158, 158, 158);
+    QTest::newRow("paid at its booking") << false << 0 << yesterday << 2 << "Bezahlt" << QColor(46, 160, 67);
 }
 
 void TestGlobalSearchIndex::invoiceStates()
@@ -204,18 +207,31 @@ void TestGlobalSearchIndex::invoiceStates()
     QFETCH(bool, paid);
     QFETCH(int, level);
     QFETCH(QDateTime, due);
+    QFETCH(int, account);
     DataStore store;
     Invoice invoice;
     invoice.is_paid = paid;
     invoice.dunning_level = level;
     invoice.due_date = due;
+    invoice.total_amount = 8000;
+    if (account == 1)
+        invoice.storno_date = Now.addDays(-2);
+    if (account == 2) {
+        Booking stay = Fixtures::stay(0, Now.date().addDays(-5), 2);
+        invoice.booking_id = store.bookingService().addBooking(stay);
+        Payment payment;
+        payment.booking_id = invoice.booking_id;
+        payment.amount_cents = 8000;
+        payment.payment_date = Now.addDays(-4);
+        store.records().addPayment(payment);
+    }
     store.invoicing().addInvoice(invoice);
     GlobalSearchIndex index;
     index.build(store, Now);
-    QCOMPARE(index.size(), 1);
-    QTEST(index.entry(0).state, "state");
-    QTEST(index.entry(0).stateColor, "color");
-    QCOMPARE(index.entry(0).due, due.isValid() ? due.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+    const int at = index.size() - 1; // the invoice comes after the booking
+    QTEST(index.entry(at).state, "state");
+    QTEST(index.entry(at).stateColor, "color");
+    QCOMPARE(index.entry(at).due, due.isValid() ? due.toString(QStringLiteral("dd.MM.yyyy")) : QString());
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestGlobalSearchIndex)
