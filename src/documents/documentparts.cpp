@@ -436,39 +436,43 @@ QString downPaymentTable(const Invoice &invoice, double stayGross, const QList<I
                       .arg(tr("Rechnungsbetrag (inkl. MwSt.):"), esc(money(invoice.totalAmount())));
 }
 
-QString paymentRequest(const Invoice &invoice, const Amounts &money, bool withAccount, const QString &termsText)
+InvoiceAccount accountOf(const DataStore *store, const Invoice &invoice)
 {
-    const double total = invoice.totalAmount();
-    const double paid = invoice.paidAmount();
-    const double open = std::max(0.0, total - paid);
-    const bool settled = invoice.is_paid || (total > 0.0 && open < 0.005);
+    return store ? store->invoicing().account(invoice) : InvoiceAccount(invoice);
+}
+
+QString paymentRequest(const InvoiceAccount &account, const Amounts &money, bool withAccount, const QString &termsText)
+{
+    if (account.isCancelled())
+        return QString();
+    const bool paidSome = account.paidCents() > 0;
     QString html;
-    if (paid >= 0.005) {
+    if (paidSome) {
         html += QStringLiteral("<table class='payment-summary' cellspacing='0' cellpadding='2'>");
-        const auto line = [&money](const QString &label, double euros, bool strong) {
-            const QString amount = esc(money(euros));
+        const auto line = [&money](const QString &label, qint64 cents, bool strong) {
+            const QString amount = esc(money(Money::toEuros(cents)));
             return QStringLiteral("<tr><td>%1</td><td style='text-align: right; padding-left: 20px;'>%2</td></tr>")
                 .arg(strong ? QStringLiteral("<strong>%1</strong>").arg(label) : label,
                      strong ? QStringLiteral("<strong>%1</strong>").arg(amount) : amount);
         };
-        html += line(tr("Rechnungsbetrag:"), total, false);
-        html += line(tr("Bereits bezahlt:"), paid, false);
-        html += line(tr("Noch zu zahlen:"), open, true);
+        html += line(tr("Rechnungsbetrag:"), account.totalCents(), false);
+        html += line(tr("Bereits bezahlt:"), account.paidCents(), false);
+        html += line(tr("Noch zu zahlen:"), account.openCents(), true);
         html += QStringLiteral("</table>");
     }
-    if (settled) {
+    if (account.isPaid()) {
         html += QStringLiteral("<p>%1</p>").arg(tr("Der Rechnungsbetrag ist vollständig bezahlt."));
-        if (invoice.paid_date.isValid())
-            html += QStringLiteral("<p>%1</p>").arg(tr("Zahlungseingang am %1.").arg(day(invoice.paid_date)));
+        if (account.paidDate().isValid())
+            html += QStringLiteral("<p>%1</p>").arg(tr("Zahlungseingang am %1.").arg(day(account.paidDate())));
         return html;
     }
-    if (invoice.due_date.isValid()) {
-        const QString what = paid >= 0.005 ? tr("Bitte überweisen Sie den offenen Betrag von %1")
-                                           : tr("Bitte überweisen Sie den Rechnungsbetrag von %1");
+    if (account.dueDate().isValid()) {
+        const QString what = paidSome ? tr("Bitte überweisen Sie den offenen Betrag von %1")
+                                      : tr("Bitte überweisen Sie den Rechnungsbetrag von %1");
         html += QStringLiteral("<p>%1%2, %3</p>")
-                    .arg(what.arg(esc(money(open))),
+                    .arg(what.arg(esc(money(account.openAmount()))),
                          withAccount ? QLatin1Char(' ') + tr("auf das unten angegebene Konto") : QString(),
-                         tr("zahlbar bis %1.").arg(day(invoice.due_date)));
+                         tr("zahlbar bis %1.").arg(day(account.dueDate())));
     } else if (!termsText.isEmpty()) {
         html += QStringLiteral("<p>%1</p>").arg(Html::escapeLines(termsText));
     }

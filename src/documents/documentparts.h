@@ -2,6 +2,7 @@
 
 #include "documents/currencyformat.h"
 #include "model/documents.h"
+#include "model/invoiceaccount.h"
 #include "model/invoicevat.h"
 #include "model/modeldata.h"
 
@@ -159,11 +160,17 @@ QString vatTable(const QList<InvoiceVat::RateShare> &shares, const Amounts &mone
 QString downPaymentTable(const Invoice &invoice, double stayGross, const QList<InvoiceVat::RateShare> &shares,
                          const Amounts &money);
 
-// Total, paid and still to pay where a payment is recorded, and what the
-// guest is asked to transfer by when: only the open rest, to the account
-// below only when the account is printed. Without a due date the terms
-// text stands instead.
-QString paymentRequest(const Invoice &invoice, const Amounts &money, bool withAccount,
+// The invoice's account in the store, its booking's payments counted
+// toward it; without a store the invoice alone. What every document says
+// about paid and open comes from here.
+InvoiceAccount accountOf(const DataStore *store, const Invoice &invoice);
+
+// Total, paid and still to pay where a payment is recorded (on the invoice
+// or its booking), and what the guest is asked to transfer by when: only
+// the open rest, to the account below only when the account is printed.
+// Without a due date the terms text stands instead. A paid invoice says
+// so; a cancelled one asks for nothing.
+QString paymentRequest(const InvoiceAccount &account, const Amounts &money, bool withAccount,
                        const QString &termsText = QString());
 // The account of the invoice settings when it is to be shown, else empty.
 QString bankText(const QVariantMap &invoiceSettings);

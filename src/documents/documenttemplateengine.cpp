@@ -1,4 +1,6 @@
 #include "documents/documenttemplateengine.h"
+#include "documents/documentparts.h"
+#include "documents/qrbillslip.h"
 #include "documents/stayrecords.h"
 
 #include "model/booking.h"
@@ -15,7 +17,6 @@
 #include <QDate>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -100,21 +101,12 @@ std::unique_ptr<InvoiceDocumentTemplate> DocumentTemplateEngine::buildInvoiceDoc
     document->setInvoice(invoice);
     setStay(*document, booking, guest, room, m_store);
     document->setPlaceholders(invoicePlaceholders(invoice, booking, guest));
+    // Whether the page then carries the slip, and for how much, the
+    // invoice's account decides (QrBillSlip::invoiceSlip).
     if (withQrBill && m_store) {
         const QVariantMap sender = m_store->settings(ModelData::SenderSettings);
-        const QString iban = sender.value(QStringLiteral("qr_iban")).toString();
-        if (!iban.isEmpty() && isValidIban(iban)) {
-            QrBillParty creditor;
-            creditor.name = sender.value(QStringLiteral("company")).toString();
-            creditor.street = sender.value(QStringLiteral("street")).toString();
-            creditor.postalCode = sender.value(QStringLiteral("zip")).toString();
-            creditor.town = sender.value(QStringLiteral("city")).toString();
-            creditor.country = sender.value(QStringLiteral("country")).toString();
-            if (creditor.country.isEmpty())
-                creditor.country = QStringLiteral("CH");
-            document->setQrBillEnabled(true);
-            document->setQrBillData(creditor, iban);
-        }
+        document->setQrBillEnabled(true);
+        document->setQrBillData(QrBillSlip::creditorOf(sender), sender.value(QStringLiteral("qr_iban")).toString());
     }
     return document;
 }
@@ -181,13 +173,13 @@ QList<DocumentPlaceholder> DocumentTemplateEngine::invoicePlaceholders(const Inv
 {
     QList<DocumentPlaceholder> list;
     if (invoice) {
-        const double total = invoice->totalAmount();
-        const double paid = invoice->paidAmount();
+        const InvoiceAccount account = DocumentParts::accountOf(m_store, *invoice);
         list << entry("[INVOICE_NUMBER]", invoice->invoice_number)
              << entry("[INVOICE_DATE]", dateText(invoice->issue_date))
-             << entry("[DUE_DATE]", dateText(invoice->due_date)) << entry("[TOTAL_AMOUNT]", amountText(total))
-             << entry("[PAID_AMOUNT]", amountText(paid))
-             << entry("[OPEN_AMOUNT]", amountText(std::max(0.0, total - paid)));
+             << entry("[DUE_DATE]", dateText(invoice->due_date))
+             << entry("[TOTAL_AMOUNT]", amountText(invoice->totalAmount()))
+             << entry("[PAID_AMOUNT]", amountText(account.paidAmount()))
+             << entry("[OPEN_AMOUNT]", amountText(account.openAmount()));
     }
     appendStay(list, booking);
     if (guest) {
@@ -244,14 +236,6 @@ QList<DocumentPlaceholder> DocumentTemplateEngine::reminderPlaceholders(const In
          << entry("[DAYS_OVERDUE]", QString::number(daysOverdue));
     appendToday(list);
     return list;
-}
-
-bool DocumentTemplateEngine::isValidIban(const QString &iban)
-{
-    QString compact = iban;
-    compact.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
-    const qsizetype length = compact.size();
-    return (compact.startsWith(QLatin1String("CH")) && length > 20) || (length >= 15 && length <= 34);
 }
 
 QString DocumentTemplateEngine::cleanReference(const QString &reference)

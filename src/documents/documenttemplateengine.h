@@ -37,9 +37,9 @@ public:
     StyleDefaults styleForType(const QString &documentType) const;
 
     // The documents with their style, records and placeholders; the records
-    // (any may be null) must outlive the template. With withQrBill and a
-    // plausible "qr_iban" in the sender settings, the invoice carries the
-    // Swiss QR-bill of the company's address.
+    // (any may be null) must outlive the template. With withQrBill the
+    // invoice carries the Swiss QR-bill of the company's address and
+    // "qr_iban" while its account has something to charge.
     std::unique_ptr<InvoiceDocumentTemplate> buildInvoiceDocument(const Invoice *invoice, const Booking *booking,
                                                                   const Guest *guest, const Room *room,
                                                                   bool withQrBill) const;
@@ -68,9 +68,6 @@ public:
     QList<DocumentPlaceholder> reminderPlaceholders(const Invoice *invoice, const Guest *guest, int level,
                                                     double openAmount, int daysOverdue) const;
 
-    // Blanks and "-" removed: starts with "CH" and is longer than 20
-    // characters, or has 15 to 34 characters. No checksum.
-    static bool isValidIban(const QString &iban);
     // Only A-Z and 0-9 kept, at most 27 characters.
     static QString cleanReference(const QString &reference);
 

@@ -194,9 +194,11 @@ QString generate(const Records &r)
     html += DocumentParts::invoiceLinesTable(invoice, lines, money);
     html += DocumentParts::vatTable(shares, money);
 
+    // Paid and open as the model has them, the booking's payments counted.
+    const InvoiceAccount account = DocumentParts::accountOf(r.store, invoice);
     const QString bank = DocumentParts::bankText(settings);
     QString request = DocumentParts::paymentRequest(
-        invoice, money, !bank.isEmpty(), r.invoiceTemplate ? r.invoiceTemplate->payment_terms_string : QString());
+        account, money, !bank.isEmpty(), r.invoiceTemplate ? r.invoiceTemplate->payment_terms_string : QString());
     const QString footer = settings.value(QStringLiteral("invoice_footer")).toString();
     if (!footer.isEmpty())
         request += QStringLiteral("<p style='margin-top: 8px;'>%1</p>").arg(Html::escapeLines(footer));
@@ -205,13 +207,14 @@ QString generate(const Records &r)
     html += DocumentParts::paymentBlock(request, DocumentParts::bankDetails(bank));
     if (r.letterLayout && !r.letterLayout->footer_text.isEmpty())
         html += QStringLiteral("<div class='footer'>") + esc(stripRtf(r.letterLayout->footer_text)) + QStringLiteral("</div>");
-    // With a Swiss account in the sender settings, an open invoice carries
-    // the QR-bill; the printer sets it at the foot of the last page.
-    if (!invoice.is_paid && SwissQrBill::isSwissIban(sender.value(QStringLiteral("qr_iban")).toString())) {
-        const QString slip = QrBillSlip::html(QrBillSlip::billFor(sender, invoice, r.guest ? &*r.guest : nullptr));
-        if (!slip.isEmpty())
-            html += QStringLiteral("<div class='qr-bill-slip'>") + slip + QStringLiteral("</div>");
-    }
+    // With a Swiss account in the sender settings, an invoice with something
+    // open carries the QR-bill; the printer sets it at the foot of the last
+    // page.
+    html += QrBillSlip::invoiceSlip(QrBillSlip::billFor(QrBillSlip::creditorOf(sender),
+                                                        sender.value(QStringLiteral("qr_iban")).toString(), invoice,
+                                                        account, r.guest ? &*r.guest : nullptr,
+                                                        CurrencyFormat::fromDataStore(r.store).code()),
+                                    account);
     return html + QStringLiteral("</body></html>");
 }
 

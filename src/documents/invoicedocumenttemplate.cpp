@@ -1,15 +1,14 @@
 #include "documents/invoicedocumenttemplate.h"
 
+#include "documents/currencyformat.h"
 #include "documents/qrbillslip.h"
 #include "model/booking.h"
 #include "model/datastore.h"
 #include "model/documents.h"
 #include "model/guest.h"
 #include "model/guestgreeting.h"
-#include "model/guestrepository.h"
 #include "model/invoicevat.h"
 
-#include <algorithm>
 #include <tuple>
 
 void InvoiceDocumentTemplate::setQrBillData(const QrBillParty &creditor, const QString &iban)
@@ -23,9 +22,9 @@ DocumentParts::Amounts InvoiceDocumentTemplate::money() const
     return DocumentParts::Amounts(m_store, m_record ? m_record->currency_code : QString());
 }
 
-double InvoiceDocumentTemplate::openAmount() const
+InvoiceAccount InvoiceDocumentTemplate::account() const
 {
-    return m_record ? std::max(0.0, m_record->totalAmount() - m_record->paidAmount()) : 0.0;
+    return m_record ? DocumentParts::accountOf(m_store, *m_record) : InvoiceAccount();
 }
 
 QList<InvoicePosition> InvoiceDocumentTemplate::lines() const
@@ -35,19 +34,10 @@ QList<InvoicePosition> InvoiceDocumentTemplate::lines() const
 
 QrBillData InvoiceDocumentTemplate::qrBill() const
 {
-    QrBillData bill;
-    bill.creditor = m_qrCreditor;
-    bill.iban = m_qrIban;
-    bill.amount = openAmount();
-    bill.currency = m_record && !m_record->currency_code.trimmed().isEmpty()
-                        ? m_record->currency_code.trimmed().toUpper()
-                        : QStringLiteral("EUR");
-    if (m_record)
-        bill.reference = m_record->invoice_number;
-    if (m_guest) {
-        bill.debtor = {guestFullName(*m_guest), m_guest->street, m_guest->zip, m_guest->city, m_guest->country};
-    }
-    return bill;
+    if (!m_record)
+        return QrBillData();
+    return QrBillSlip::billFor(m_qrCreditor, m_qrIban, *m_record, account(), m_guest,
+                               CurrencyFormat::fromDataStore(m_store).code());
 }
 
 QString InvoiceDocumentTemplate::generateContent() const
@@ -79,11 +69,8 @@ QString InvoiceDocumentTemplate::generateContent() const
     html += vatBreakdown();
     html += paymentSection();
     // The slip is set at the foot of the last page by the printer.
-    if (m_qrBillEnabled && !m_qrIban.isEmpty()) {
-        const QString slip = QrBillSlip::html(qrBill());
-        if (!slip.isEmpty())
-            html += QStringLiteral("<div class='qr-bill-slip'>") + slip + QStringLiteral("</div>");
-    }
+    if (m_qrBillEnabled)
+        html += QrBillSlip::invoiceSlip(qrBill(), account());
     return html;
 }
 
@@ -111,6 +98,6 @@ QString InvoiceDocumentTemplate::paymentSection() const
     if (!m_record)
         return QString();
     const QString bank = m_store ? DocumentParts::bankText(m_store->settings(ModelData::InvoiceSettings)) : QString();
-    return DocumentParts::paymentBlock(DocumentParts::paymentRequest(*m_record, money(), !bank.isEmpty()),
+    return DocumentParts::paymentBlock(DocumentParts::paymentRequest(account(), money(), !bank.isEmpty()),
                                        DocumentParts::bankDetails(bank));
 }

@@ -25,8 +25,9 @@ public:
     bool qrBillEnabled() const { return m_qrBillEnabled; }
     const QrBillParty &qrBillCreditor() const { return m_qrCreditor; }
     const QString &qrBillIban() const { return m_qrIban; }
-    // What the QR-bill block carries: the open amount, the invoice number
-    // as reference, the guest as debtor.
+    // What the QR-bill block carries: what is open on the invoice's
+    // account, the invoice number as reference, the guest as debtor. The
+    // page carries it only while something can be charged.
     QrBillData qrBill() const;
 
     QString generateContent() const override;
@@ -39,7 +40,8 @@ public:
 private:
     // The invoice's recipient name above its address.
     QString recipientName() const override;
-    double openAmount() const;
+    // Paid and open as the model has them (the invoice alone without a store).
+    InvoiceAccount account() const;
     QList<InvoicePosition> lines() const;
     // Amounts in the invoice's currency: "Fr." for CHF.
     DocumentParts::Amounts money() const;

@@ -2,8 +2,12 @@
 
 #include "documents/documentfont.h"
 #include "documents/qrcode.h"
+#include "foundation/iban.h"
+#include "foundation/money.h"
 #include "model/documents.h"
 #include "model/guest.h"
+#include "model/guestrepository.h"
+#include "model/invoiceaccount.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -249,24 +253,41 @@ void paintAmount(QPainter &painter, Pen &pen, double x, const QString &currency,
 
 } // namespace
 
-QrBillData billFor(const QVariantMap &sender, const Invoice &invoice, const Guest *guest)
+QrBillParty creditorOf(const QVariantMap &sender)
 {
     const auto text = [&sender](const char *key) { return sender.value(QLatin1String(key)).toString().trimmed(); };
+    QrBillParty creditor{text("company"), text("street"), text("zip"), text("city"), text("country")};
+    if (creditor.country.isEmpty())
+        creditor.country = QStringLiteral("CH");
+    return creditor;
+}
+
+QrBillData billFor(const QrBillParty &creditor, const QString &iban, const Invoice &invoice,
+                   const InvoiceAccount &account, const Guest *guest, const QString &houseCurrency)
+{
     QrBillData bill;
-    bill.iban = text("qr_iban");
-    bill.creditor = {text("company"), text("street"), text("zip"), text("city"), text("country")};
-    if (bill.creditor.country.isEmpty())
-        bill.creditor.country = QStringLiteral("CH");
-    bill.amount = std::max(0.0, invoice.totalAmount() - invoice.paidAmount());
-    bill.currency = invoice.currency_code.trimmed().isEmpty() ? QStringLiteral("CHF")
-                                                               : invoice.currency_code.trimmed().toUpper();
+    bill.creditor = creditor;
+    bill.iban = iban.trimmed();
+    bill.amount = Money::toEuros(account.chargeableCents());
+    const QString code = invoice.currency_code.trimmed().isEmpty() ? houseCurrency : invoice.currency_code;
+    bill.currency = code.trimmed().toUpper();
     bill.reference = invoice.invoice_number;
-    if (guest) {
-        const QString name = (guest->first_name + QLatin1Char(' ') + guest->last_name).trimmed();
-        bill.debtor = {guest->company_name.trimmed().isEmpty() ? name : guest->company_name.trimmed(), guest->street,
-                       guest->zip, guest->city, guest->country};
-    }
+    if (guest)
+        bill.debtor = {guestFullName(*guest), guest->street, guest->zip, guest->city, guest->country};
     return bill;
+}
+
+bool carriesSlip(const QrBillData &bill, const InvoiceAccount &account)
+{
+    return account.chargeableCents() > 0 && Iban::isSwiss(bill.iban);
+}
+
+QString invoiceSlip(const QrBillData &bill, const InvoiceAccount &account)
+{
+    if (!carriesSlip(bill, account))
+        return QString();
+    const QString slip = html(bill);
+    return slip.isEmpty() ? QString() : QStringLiteral("<div class='qr-bill-slip'>") + slip + QStringLiteral("</div>");
 }
 
 bool paint(QPainter &painter, const QrBillData &bill, double dpi)

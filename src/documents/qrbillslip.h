@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class InvoiceAccount;
 class QPainter;
 struct Guest;
 struct Invoice;
@@ -23,12 +24,26 @@ constexpr double HeightMm = 105.0;
 constexpr double CodeMm = 46.0;
 constexpr double CrossMm = 7.0;
 
-// The bill of an invoice: the sender settings as creditor ("company",
-// "street", "zip", "city", "country", Switzerland when empty; the account
-// "qr_iban"), the open amount (total less paid, at least 0) in the
-// invoice's currency, the invoice number as reference, the guest as
-// debtor. No IBAN: a bill without one, which gives no payload.
-QrBillData billFor(const QVariantMap &senderSettings, const Invoice &invoice, const Guest *guest);
+// The creditor of every QR-bill of the house, from the sender settings
+// ("company", "street", "zip", "city", "country", Switzerland when empty).
+// The account the bills are paid to is their "qr_iban".
+QrBillParty creditorOf(const QVariantMap &senderSettings);
+
+// The bill of an invoice: the creditor and account given, what is open on
+// the invoice's account (after what was paid on it or its booking; 0
+// when nothing can be charged), the invoice's currency or else the
+// house's, the invoice number as reference, the guest as debtor.
+QrBillData billFor(const QrBillParty &creditor, const QString &iban, const Invoice &invoice,
+                   const InvoiceAccount &account, const Guest *guest, const QString &houseCurrency);
+
+// Whether an invoice's page carries the slip of that bill: only while its
+// account has something to charge (never on a paid or cancelled invoice)
+// and the account is a Swiss or Liechtenstein IBAN. Every page of an
+// invoice asks here.
+bool carriesSlip(const QrBillData &bill, const InvoiceAccount &account);
+// The slip block an invoice's page ends with ("<div class='qr-bill-slip'>"),
+// or empty text when the page carries none or the bill gives no payload.
+QString invoiceSlip(const QrBillData &bill, const InvoiceAccount &account);
 
 // Paints the slip with its top-left corner at the painter's origin, in
 // device pixels at that many dots per inch. False, painting nothing, when

@@ -1,6 +1,7 @@
 #include "documents/swissqrbill.h"
 
 #include "documents/countrycode.h"
+#include "foundation/iban.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -20,24 +21,6 @@ constexpr double MaxAmount = 999999999.99;
 bool permitted(char32_t c)
 {
     return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x17F) || (c >= 0x218 && c <= 0x21B) || c == 0x20AC;
-}
-
-// The remainder modulo 97 of a text whose letters count as 10 to 35.
-int mod97(const QString &text)
-{
-    int remainder = 0;
-    for (const QChar ch : text) {
-        int value;
-        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-            value = ch.unicode() - '0';
-        else if (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))
-            value = ch.unicode() - 'A' + 10;
-        else
-            return -1;
-        remainder = (value >= 10 ? remainder * 100 : remainder * 10) + value;
-        remainder %= 97;
-    }
-    return remainder;
 }
 
 bool isAlphanumeric(const QString &text)
@@ -99,7 +82,7 @@ bool referenceFor(const QString &iban, const QString &given, QString &type, QStr
     QString compact = given;
     compact.remove(QRegularExpression(QStringLiteral("\\s")));
     compact = compact.toUpper();
-    if (SwissQrBill::isQrIban(iban)) {
+    if (Iban::isQrIban(iban)) {
         type = QStringLiteral("QRR");
         if (SwissQrBill::isQrReference(compact)) {
             reference = compact;
@@ -135,31 +118,6 @@ bool referenceFor(const QString &iban, const QString &given, QString &type, QStr
 
 namespace SwissQrBill {
 
-QString compactIban(const QString &iban)
-{
-    QString compact = iban;
-    compact.remove(QRegularExpression(QStringLiteral("[\\s-]")));
-    return compact.toUpper();
-}
-
-bool isSwissIban(const QString &iban)
-{
-    const QString compact = compactIban(iban);
-    if (compact.size() != 21 || !(compact.startsWith(QLatin1String("CH")) || compact.startsWith(QLatin1String("LI")))
-        || !isAlphanumeric(compact))
-        return false;
-    return mod97(compact.mid(4) + compact.left(4)) == 1;
-}
-
-bool isQrIban(const QString &iban)
-{
-    if (!isSwissIban(iban))
-        return false;
-    bool ok = false;
-    const int institution = compactIban(iban).mid(4, 5).toInt(&ok);
-    return ok && institution >= 30000 && institution <= 31999;
-}
-
 int qrReferenceCheckDigit(const QString &digits)
 {
     static const int table[10] = {0, 9, 4, 6, 8, 2, 7, 1, 3, 5};
@@ -186,12 +144,12 @@ bool isCreditorReference(const QString &reference)
     if (reference.size() < 5 || reference.size() > 25 || !reference.startsWith(QLatin1String("RF"))
         || !isAlphanumeric(reference))
         return false;
-    return mod97(reference.mid(4) + reference.left(4)) == 1;
+    return Iban::mod97(QString(reference.mid(4) + reference.left(4))) == 1;
 }
 
 QString creditorReferenceFor(const QString &base)
 {
-    const int check = 98 - mod97(base + QStringLiteral("RF00"));
+    const int check = 98 - Iban::mod97(QString(base + QStringLiteral("RF00")));
     return QStringLiteral("RF") + QString::number(check).rightJustified(2, QLatin1Char('0')) + base;
 }
 
@@ -210,8 +168,8 @@ QString cleanField(const QString &text, int maxLength)
 
 QString payload(const QrBillData &bill)
 {
-    const QString iban = compactIban(bill.iban);
-    if (!isSwissIban(iban))
+    const QString iban = Iban::compact(bill.iban);
+    if (!Iban::isSwiss(iban))
         return QString();
     const QString currency = bill.currency.trimmed().toUpper();
     if (currency != QLatin1String("CHF") && currency != QLatin1String("EUR"))

@@ -34,15 +34,10 @@ namespace SwissQrBill {
 // made: an IBAN that is not a Swiss or Liechtenstein one with a correct
 // check, a currency other than CHF and EUR, a creditor without name,
 // postal code, town or known country, an amount above 999999999.99, or a
-// QR-IBAN with a reference that gives no QR reference.
+// QR-IBAN with a reference that gives no QR reference. The IBAN is judged
+// by foundation/Iban (Iban::isSwiss, Iban::isQrIban).
 QString payload(const QrBillData &bill);
 
-// Blanks and hyphens removed, upper case.
-QString compactIban(const QString &iban);
-// 21 characters, "CH" or "LI", correct ISO 13616 check digits.
-bool isSwissIban(const QString &iban);
-// A Swiss IBAN whose institution id lies in 30000-31999.
-bool isQrIban(const QString &iban);
 // 27 digits whose last one is the recursive modulo-10 check of the others.
 bool isQrReference(const QString &reference);
 // "RF", two check digits, 1 to 21 letters or digits (ISO 11649).

@@ -48,32 +48,31 @@ bool allAlphanumeric(QStringView text)
     return true;
 }
 
-// The remainder of the number that the letters (A = 10 ... Z = 35) and
-// digits spell, taken piecewise so no digit string is ever built.
-int mod97(QStringView text)
-{
-    int remainder = 0;
-    for (const QChar c : text) {
-        if (isDigit(c)) {
-            remainder = (remainder * 10 + (c.unicode() - '0')) % 97;
-        } else {
-            const int value = c.unicode() - 'A' + 10;
-            remainder = (remainder * 100 + value) % 97;
-        }
-    }
-    return remainder;
-}
-
 } // namespace
 
 namespace Iban {
+
+int mod97(QStringView text)
+{
+    // Taken piecewise, so no digit string is ever built.
+    int remainder = 0;
+    for (const QChar c : text) {
+        if (isDigit(c))
+            remainder = (remainder * 10 + (c.unicode() - '0')) % 97;
+        else if (isLetter(c))
+            remainder = (remainder * 100 + (c.unicode() - 'A' + 10)) % 97;
+        else
+            return -1;
+    }
+    return remainder;
+}
 
 QString compact(const QString &text)
 {
     QString result;
     result.reserve(text.size());
     for (const QChar c : text) {
-        if (!c.isSpace())
+        if (!c.isSpace() && c != QLatin1Char('-'))
             result.append(c.toUpper());
     }
     return result;
@@ -93,6 +92,21 @@ bool isValid(const QString &text)
     // The check digits are right when the number, its first four places
     // moved to the end, leaves 1.
     return mod97(QString(iban.mid(4) + iban.left(4))) == 1;
+}
+
+bool isSwiss(const QString &text)
+{
+    const QString iban = compact(text);
+    return (iban.startsWith(QLatin1String("CH")) || iban.startsWith(QLatin1String("LI"))) && isValid(iban);
+}
+
+bool isQrIban(const QString &text)
+{
+    if (!isSwiss(text))
+        return false;
+    bool ok = false;
+    const int institution = compact(text).mid(4, 5).toInt(&ok);
+    return ok && institution >= 30000 && institution <= 31999;
 }
 
 QString grouped(const QString &text)

@@ -1,5 +1,8 @@
 #include "settings_ui/senderaddresspage.h"
 
+#include "foundation/iban.h"
+#include "ui/messageprompt.h"
+
 #include <QFormLayout>
 #include <QLineEdit>
 
@@ -20,6 +23,18 @@ SenderAddressPage::SenderAddressPage(DataStore *store, QWidget *parent)
     // The Swiss QR-bill names the sender above as its creditor and is paid
     // to this account.
     auto *qrForm = addFormBox(tr("QR-Rechnung (Schweiz)"));
-    auto *iban = bindLine(QStringLiteral("qr_iban"), tr("z. B. CH44 3199 9123 0008 8901 2"));
-    qrForm->addRow(tr("QR-IBAN / IBAN:"), iban);
+    auto *iban = new QLineEdit;
+    iban->setPlaceholderText(tr("z. B. CH44 3199 9123 0008 8901 2"));
+    // Connected before the binding, so a refused text never counts as an
+    // edit: it stays in the field to be corrected, the stored one stays.
+    connect(iban, &QLineEdit::editingFinished, this, [this, iban] {
+        if (!iban->isModified() || Iban::compact(iban->text()).isEmpty() || Iban::isValid(iban->text()))
+            return;
+        iban->setModified(false);
+        MessagePrompt::warning(this, tr("Ungültige IBAN"),
+                               tr("Die IBAN ist nicht gültig: Länderkennung, Länge oder Prüfziffern "
+                                  "stimmen nicht. Bitte prüfen Sie die Eingabe."));
+        iban->setFocus();
+    });
+    qrForm->addRow(tr("QR-IBAN / IBAN:"), bindLine(iban, QStringLiteral("qr_iban")));
 }

@@ -10,12 +10,6 @@ namespace {
 
 bool g_confirmed = false;
 
-bool isSwissIban(const QString &text)
-{
-    const QString iban = Iban::compact(text);
-    return (iban.startsWith(QLatin1String("CH")) || iban.startsWith(QLatin1String("LI"))) && Iban::isValid(iban);
-}
-
 } // namespace
 
 namespace BankDetailsCheck {
@@ -26,7 +20,7 @@ bool present(const DataStore &store)
     if (invoices.value(QStringLiteral("show_bank_details"), true).toBool()
         && !invoices.value(QStringLiteral("bank_details")).toString().trimmed().isEmpty())
         return true;
-    return isSwissIban(store.settings(ModelData::SenderSettings).value(QStringLiteral("qr_iban")).toString());
+    return Iban::isSwiss(store.settings(ModelData::SenderSettings).value(QStringLiteral("qr_iban")).toString());
 }
 
 bool confirmMissing(QWidget *parent, const DataStore *store)

@@ -66,8 +66,6 @@ private slots:
     void styleForType();
     void invoicePlaceholders();
     void otherPlaceholderLists();
-    void isValidIban_data();
-    void isValidIban();
     void cleanReference_data();
     void cleanReference();
     void formatAddress();
@@ -173,28 +171,6 @@ void TestDocumentTemplateEngine::otherPlaceholderLists()
     QCOMPARE(value(reminder, "[DAYS_OVERDUE]"), QStringLiteral("12"));
 }
 
-void TestDocumentTemplateEngine::isValidIban_data()
-{
-    QTest::addColumn<QString>("iban");
-    QTest::addColumn<bool>("valid");
-    QTest::newRow("German, grouped by hyphens") << "DE89-3704-0044-0532-0130-00" << true;
-    QTest::newRow("Swiss with blanks") << "CH93 0076 2011 6238 5295 7" << true;
-    QTest::newRow("14 characters") << "DE123456789012" << false;
-    QTest::newRow("15 characters") << "NO9386011117947" << true;
-    QTest::newRow("34 characters") << QString(34, QLatin1Char('1')) << true;
-    QTest::newRow("35 characters") << QString(35, QLatin1Char('1')) << false;
-    QTest::newRow("35 starting with CH") << QStringLiteral("CH") + QString(33, QLatin1Char('1')) << true;
-    QTest::newRow("lower-case ch, 35") << QStringLiteral("ch") + QString(33, QLatin1Char('1')) << false;
-    QTest::newRow("empty") << "" << false;
-}
-
-void TestDocumentTemplateEngine::isValidIban()
-{
-    QFETCH(QString, iban);
-    QFETCH(bool, valid);
-    QCOMPARE(DocumentTemplateEngine::isValidIban(iban), valid);
-}
-
 void TestDocumentTemplateEngine::cleanReference_data()
 {
     QTest::addColumn<QString>("text");
@@ -275,16 +251,25 @@ void TestDocumentTemplateEngine::invoiceQrBill_data()
 {
     QTest::addColumn<bool>("asked");
     QTest::addColumn<QVariantMap>("sender");
-    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("slip");
     QTest::addColumn<QString>("country");
 
     const QVariantMap full{{"qr_iban", "CH93 0076 2011 6238 5295 7"}, {"company", "Hotel Alpenrose"},
                            {"street", "Dorfstrasse 3"}, {"zip", "3920"}, {"city", "Zermatt"}};
     QVariantMap withCountry = full;
     withCountry.insert(QStringLiteral("country"), QStringLiteral("LI"));
-    QTest::newRow("no qr_iban") << true << QVariantMap{{"company", "Hotel"}} << false << "";
-    QTest::newRow("too short") << true << QVariantMap{{"qr_iban", "CH12 3456"}} << false << "";
+    QVariantMap dashes = full;
+    dashes.insert(QStringLiteral("qr_iban"), QStringLiteral("CH93-0076-2011-6238-5295-7"));
+    QVariantMap wrongDigits = full;
+    wrongDigits.insert(QStringLiteral("qr_iban"), QStringLiteral("CH94 0076 2011 6238 5295 7"));
+    QVariantMap german = full;
+    german.insert(QStringLiteral("qr_iban"), QStringLiteral("DE89 3704 0044 0532 0130 00"));
+    QTest::newRow("no qr_iban") << true << QVariantMap{{"company", "Hotel"}} << false << "CH";
+    QTest::newRow("too short") << true << QVariantMap{{"qr_iban", "CH12 3456"}} << false << "CH";
+    QTest::newRow("wrong check digits") << true << wrongDigits << false << "CH";
+    QTest::newRow("German account") << true << german << false << "CH";
     QTest::newRow("no country: CH") << true << full << true << "CH";
+    QTest::newRow("typed with dashes") << true << dashes << true << "CH";
     QTest::newRow("country kept") << true << withCountry << true << "LI";
     QTest::newRow("not asked") << false << full << false << "";
 }
@@ -293,23 +278,26 @@ void TestDocumentTemplateEngine::invoiceQrBill()
 {
     QFETCH(bool, asked);
     QFETCH(QVariantMap, sender);
-    QFETCH(bool, enabled);
+    QFETCH(bool, slip);
     QFETCH(QString, country);
     DataStore store;
     store.setSettings(ModelData::SenderSettings, sender);
-    const Invoice invoice;
+    Invoice invoice;
+    invoice.invoice_number = QStringLiteral("RE-7");
+    invoice.setTotalAmount(100.0);
     const auto doc = DocumentTemplateEngine(&store).buildInvoiceDocument(&invoice, nullptr, nullptr, nullptr, asked);
-    QCOMPARE(doc->qrBillEnabled(), enabled);
-    if (!enabled)
+    QCOMPARE(doc->qrBillEnabled(), asked);
+    QCOMPARE(doc->generateContent().contains(QStringLiteral("qr-bill-slip")), slip);
+    if (!asked)
         return;
     QCOMPARE(doc->qrBillIban(), sender.value(QStringLiteral("qr_iban")).toString());
     const QrBillParty &creditor = doc->qrBillCreditor();
-    QCOMPARE(creditor.name, QStringLiteral("Hotel Alpenrose"));
-    QCOMPARE(creditor.street, QStringLiteral("Dorfstrasse 3"));
-    QCOMPARE(creditor.postalCode, QStringLiteral("3920"));
-    QCOMPARE(creditor.town, QStringLiteral("Zermatt"));
+    QCOMPARE(creditor.name, sender.value(QStringLiteral("company")).toString());
+    QCOMPARE(creditor.street, sender.value(QStringLiteral("street")).toString());
+    QCOMPARE(creditor.postalCode, sender.value(QStringLiteral("zip")).toString());
+    QCOMPARE(creditor.town, sender.value(QStringLiteral("city")).toString());
     QCOMPARE(creditor.country, country);
 }
 
-QUELMONT_TEST_GUILESS_MAIN(TestDocumentTemplateEngine)
+QUELMONT_TEST_MAIN(TestDocumentTemplateEngine)
 #include "TestDocumentTemplateEngine.moc"

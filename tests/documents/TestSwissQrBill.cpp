@@ -97,6 +97,8 @@ void TestSwissQrBill::references_data()
                                        << "210000000003139471430009017";
     QTest::newRow("qr reference from the number's digits") << QrIban << "RE-2024-0015" << "QRR"
                                                           << "000000000000000000202400153";
+    QTest::newRow("qr-iban typed with dashes") << "ch44-3199-9123-0008-8901-2" << "RE-2024-0015" << "QRR"
+                                               << "000000000000000000202400153";
 }
 
 void TestSwissQrBill::references()
@@ -120,19 +122,12 @@ void TestSwissQrBill::references()
 
 void TestSwissQrBill::checkDigits()
 {
-    // Published examples of the standards: ISO 11649, the QR reference and
-    // the two IBANs.
+    // Published examples of the standards: ISO 11649 and the QR reference.
+    // The IBANs are foundation's (TestIban).
     QCOMPARE(SwissQrBill::creditorReferenceFor(QStringLiteral("539007547034")), QStringLiteral("RF18539007547034"));
     QVERIFY(!SwissQrBill::isCreditorReference(QStringLiteral("RF19539007547034")));
     QCOMPARE(SwissQrBill::qrReferenceCheckDigit(QStringLiteral("21000000000313947143000901")), 7);
     QVERIFY(!SwissQrBill::isQrReference(QStringLiteral("210000000003139471430009018")));
-    QVERIFY(SwissQrBill::isQrIban(QLatin1String(QrIban)));
-    QVERIFY(!SwissQrBill::isQrIban(QLatin1String(PlainIban)));
-    QVERIFY(SwissQrBill::isSwissIban(QLatin1String(PlainIban)));
-    QVERIFY(!SwissQrBill::isSwissIban(QStringLiteral("CH9400762011623852957")));
-    QVERIFY(SwissQrBill::isSwissIban(QStringLiteral("li21 0881 0000 2324 013a a")));
-    QCOMPARE(SwissQrBill::compactIban(QStringLiteral(" ch93-0076 2011\t6238 5295 7")),
-             QStringLiteral("CH9300762011623852957"));
 }
 
 void TestSwissQrBill::debtor_data()
@@ -212,6 +207,7 @@ void TestSwissQrBill::noValidBill_data()
     QTest::addColumn<QString>("value");
     QTest::newRow("german iban") << "iban" << "DE89 3704 0044 0532 0130 00";
     QTest::newRow("wrong check digits") << "iban" << "CH94 0076 2011 6238 5295 7";
+    QTest::newRow("wrong length") << "iban" << "CH80 0076 2011 6238 5295";
     QTest::newRow("currency") << "currency" << "USD";
     QTest::newRow("creditor without name") << "name" << "";
     QTest::newRow("creditor without postal code") << "zip" << "";

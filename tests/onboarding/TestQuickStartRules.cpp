@@ -335,6 +335,8 @@ void TestQuickStartRules::accountBecomesTheInvoicesBankDetails_data()
                                << "Bank: Sparkasse Starnberg\nIBAN: DE89 3704 0044 0532 0130 00\nBIC: BYLADEM1STA";
     QTest::newRow("IBAN only") << "" << "AT61 1904 3002 3457 3201" << "" << QString()
                                << "IBAN: AT61 1904 3002 3457 3201";
+    QTest::newRow("IBAN typed with dashes") << "" << "CH93-0076-2011-6238-5295-7" << "" << QString()
+                                            << "IBAN: CH93 0076 2011 6238 5295 7";
     QTest::newRow("no IBAN: nothing") << "Sparkasse" << "  " << "BYLADEM1STA" << QString() << QString();
     QTest::newRow("entered stays") << "Sparkasse" << "DE89370400440532013000" << "" << "Konto 4711"
                                    << "Konto 4711";

@@ -222,8 +222,11 @@ void TestQuickStartWizard::bankAccountOfStepOne_data()
                                            << "DE89 3704 0044 0532 0130 00";
     QTest::newRow("CH with BIC") << "" << "CH9300762011623852957" << "ubswchzh80a" << QString()
                                  << "CH93 0076 2011 6238 5295 7";
+    QTest::newRow("CH grouped by dashes") << "" << "CH93-0076-2011-6238-5295-7" << "" << QString()
+                                          << "CH93 0076 2011 6238 5295 7";
     QTest::newRow("wrong check digits") << "Sparkasse" << "DE88 3704 0044 0532 0130 00" << "" << wrongIban
                                         << "bankIban";
+    QTest::newRow("CH94") << "" << "CH94 0076 2011 6238 5295 7" << "" << wrongIban << "bankIban";
     QTest::newRow("one place short") << "" << "DE89 3704 0044 0532 0130 0" << "" << wrongIban << "bankIban";
     QTest::newRow("bank without IBAN") << "Sparkasse" << " " << ""
                                        << "Bitte geben Sie zur Bankverbindung auch die IBAN ein." << "bankIban";

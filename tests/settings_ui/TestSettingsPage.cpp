@@ -1,6 +1,7 @@
 // The binding of keys to controls, on the pages that are nothing else:
 // "Gastfunktionen", "Absenderadresse" and "Backup".
 
+#include "../booking_ui/promptrecorder.h"
 #include "controls.h"
 #include "support/testmain.h"
 
@@ -47,6 +48,8 @@ private slots:
     void anEditHandsBackOnlyItsKey_data();
     void anEditHandsBackOnlyItsKey();
     void lineEditsCountWhenEditingEnds();
+    void anIbanThatFailsTheRuleIsRefused_data();
+    void anIbanThatFailsTheRuleIsRefused();
     void reloadShowsTheGroupAsItIsNow();
 };
 
@@ -163,6 +166,57 @@ void TestSettingsPage::lineEditsCountWhenEditingEnds()
     QTest::keyClick(city, Qt::Key_Return);
     QCOMPARE(edited.count(), 1);
     QCOMPARE(page->takeEdits(), (QVariantMap{{QStringLiteral("city"), QStringLiteral("Ramsau")}}));
+}
+
+void TestSettingsPage::anIbanThatFailsTheRuleIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("QR-IBAN") << "CH44 3199 9123 0008 8901 2" << true;
+    QTest::newRow("grouped by dashes") << "CH93-0076-2011-6238-5295-7" << true;
+    QTest::newRow("Liechtenstein") << "LI21 0881 0000 2324 013A A" << true;
+    QTest::newRow("emptied") << "" << true;
+    QTest::newRow("wrong check digits") << "CH94 0076 2011 6238 5295 7" << false;
+    QTest::newRow("one place short") << "CH93 0076 2011 6238 5295" << false;
+    QTest::newRow("no IBAN at all") << "Postkonto 30-1234-5" << false;
+}
+
+void TestSettingsPage::anIbanThatFailsTheRuleIsRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+    DataStore store;
+    store.setSettings(ModelData::SenderSettings, {{QStringLiteral("qr_iban"), QStringLiteral("CH93 0076 2011 6238 5295 7")}});
+    auto page = makePage(QStringLiteral("sender"), &store);
+    PromptRecorder prompts(page.get());
+    auto *iban = page->findChild<QLineEdit *>(QStringLiteral("qr_iban"));
+    iban->setFocus();
+    iban->selectAll();
+    QTest::keyClick(iban, Qt::Key_Backspace);
+    QTest::keyClicks(iban, typed);
+    QTest::keyClick(iban, Qt::Key_Return);
+
+    if (taken) {
+        QVERIFY(prompts.requests.isEmpty());
+        QCOMPARE(page->takeEdits(), (QVariantMap{{QStringLiteral("qr_iban"), typed}}));
+        return;
+    }
+    QCOMPARE(prompts.titles(), QStringList{"Ungültige IBAN"});
+    QCOMPARE(prompts.lastText(), QStringLiteral("Die IBAN ist nicht gültig: Länderkennung, Länge oder Prüfziffern "
+                                                "stimmen nicht. Bitte prüfen Sie die Eingabe."));
+    // The typed text stays to be corrected; the stored account stays.
+    QCOMPARE(iban->text(), typed);
+    QVERIFY(!page->hasEdits());
+    QVERIFY(page->takeEdits().isEmpty());
+    // Leaving the field says it once, not again.
+    emit iban->editingFinished();
+    QCOMPARE(prompts.requests.size(), 1);
+    // Corrected, it counts.
+    iban->selectAll();
+    QTest::keyClicks(iban, QStringLiteral("CH93 0076 2011 6238 5295 7"));
+    QTest::keyClick(iban, Qt::Key_Return);
+    QCOMPARE(prompts.requests.size(), 1);
+    QCOMPARE(page->takeEdits(), (QVariantMap{{QStringLiteral("qr_iban"), QStringLiteral("CH93 0076 2011 6238 5295 7")}}));
 }
 
 void TestSettingsPage::reloadShowsTheGroupAsItIsNow()

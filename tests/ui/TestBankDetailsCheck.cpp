@@ -42,6 +42,9 @@ void TestBankDetailsCheck::present_data()
                                << false;
     // The QR-bill slip carries a Swiss account.
     QTest::newRow("Swiss QR-bill account") << QVariantMap() << "CH93 0076 2011 6238 5295 7" << true;
+    // As the QR-bill takes it: the slip and this check agree.
+    QTest::newRow("Swiss account typed with dashes") << QVariantMap() << "CH93-0076-2011-6238-5295-7" << true;
+    QTest::newRow("Liechtenstein account") << QVariantMap() << "LI21 0881 0000 2324 013A A" << true;
     QTest::newRow("QR-bill account with a wrong check digit") << QVariantMap() << "CH94 0076 2011 6238 5295 7"
                                                               << false;
     QTest::newRow("German account, no slip") << QVariantMap() << "DE89370400440532013000" << false;
