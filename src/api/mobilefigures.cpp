@@ -1,7 +1,8 @@
 #include "api/mobilefigures.h"
 
 #include "model/guestrepository.h"
-#include "model/invoiceservice.h"
+#include "model/invoiceaccount.h"
+#include "model/stayrules.h"
 #include "foundation/money.h"
 
 #include <QHash>
@@ -62,47 +63,43 @@ QJsonObject dashboard(const ModelData &data, const QDate &today)
     const QDate monthStart(today.year(), today.month(), 1);
     const QDate monthEnd = monthStart.addMonths(1).addDays(-1);
 
-    QSet<int> occupiedRooms;
+    // Tonight, arrivals and departures by the stay rules the desktop
+    // dashboard counts with.
+    const int occupied = int(StayRules::roomsHeldOn(data.bookings, roomIds, today).size());
     int arrivals = 0;
     int departures = 0;
     double revenueToday = 0.0;
     double revenueMonth = 0.0;
     for (const Booking &b : data.bookings) {
+        if (StayRules::arrivesOn(b, today))
+            ++arrivals;
+        if (StayRules::leavesOn(b, today))
+            ++departures;
         if (!occupies(b))
             continue;
         const QDate first = dayOf(b.start_date);
         const QDate last = lastNight(b);
-        if (first == today)
-            ++arrivals;
-        if (dayOf(b.end_date) == today)
-            ++departures;
         const bool inHouse = first <= today && today <= last;
         const QDate from = std::max(first, monthStart);
         const QDate to = std::min(last, monthEnd);
-        if (!inHouse && from > to)
-            continue;
-        const double share = nightShare(b);
-        if (inHouse) {
-            // Two stays in one room (older data) still fill it only once.
-            if (roomIds.contains(b.room_id))
-                occupiedRooms.insert(b.room_id);
-            revenueToday += share;
-        }
+        if (inHouse)
+            revenueToday += nightShare(b);
         if (from <= to)
-            revenueMonth += share * double(from.daysTo(to) + 1);
+            revenueMonth += nightShare(b) * double(from.daysTo(to) + 1);
     }
 
     int openInvoices = 0;
     qint64 openCents = 0;
+    const InvoiceAccounts accounts(data.bookings, data.payments, data.invoices);
     for (const Invoice &invoice : data.invoices) {
-        if (InvoiceService::isInvoiceSettled(invoice))
+        const qint64 open = accounts.of(invoice).openCents();
+        if (open <= 0)
             continue;
         ++openInvoices;
-        openCents += std::max<qint64>(0, invoice.total_amount - invoice.paid_amount);
+        openCents += open;
     }
 
     const int rooms = int(roomIds.size());
-    const int occupied = int(occupiedRooms.size());
     return QJsonObject{
         {QStringLiteral("today_occupied"), occupied},
         {QStringLiteral("today_available"), rooms - occupied},

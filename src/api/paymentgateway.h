@@ -1,9 +1,8 @@
 #pragma once
 
+#include "api/invoicecharge.h"
 #include "api/paypalpaymentservice.h"
 #include "api/stripepaymentservice.h"
-
-struct Invoice;
 
 // What the payment routes need of a payment provider. The REST server holds
 // one of each, or none; ProviderPaymentGateways puts the real services
@@ -13,8 +12,7 @@ class StripeGateway
 {
 public:
     virtual ~StripeGateway() = default;
-    virtual StripePaymentService::PaymentIntentResult createPaymentIntent(const Invoice &invoice,
-                                                                          const QString &currency,
+    virtual StripePaymentService::PaymentIntentResult createPaymentIntent(const InvoiceCharge &charge,
                                                                           const QString &description) = 0;
     virtual StripePaymentService::RefundResult refund(const QString &paymentIntentId, double amount) = 0;
     // signatureHeader is the whole "Stripe-Signature" value.
@@ -26,7 +24,7 @@ class PayPalGateway
 {
 public:
     virtual ~PayPalGateway() = default;
-    virtual PayPalPaymentService::OrderResult createOrder(const Invoice &invoice, const QString &currency,
+    virtual PayPalPaymentService::OrderResult createOrder(const InvoiceCharge &charge,
                                                           const QString &description) = 0;
     virtual PayPalPaymentService::CaptureResult captureOrder(const QString &orderId) = 0;
     virtual PayPalPaymentService::RefundResult refundCapture(const QString &captureId, double amount) = 0;

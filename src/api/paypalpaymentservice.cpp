@@ -5,7 +5,6 @@
 #include "api/invoicecharge.h"
 #include "api/providerrequest.h"
 #include "foundation/money.h"
-#include "model/documents.h"
 #include "settings/paymentproviderkeys.h"
 
 #include <QJsonArray>
@@ -183,13 +182,12 @@ QJsonObject PayPalPaymentService::getRequest(const QString &path, bool authorize
     return send(path, "GET", QByteArray(), authorized, QString());
 }
 
-PayPalPaymentService::OrderResult PayPalPaymentService::createOrder(const Invoice &invoice, const QString &currency,
+PayPalPaymentService::OrderResult PayPalPaymentService::createOrder(const InvoiceCharge &charge,
                                                                     const QString &description, int attempt)
 {
     OrderResult result;
     if (!mayCall(isConfigured(), result, NotConfigured))
         return result;
-    const InvoiceCharge charge = InvoiceCharge::of(invoice, currency);
     if (!charge.error.isEmpty()) {
         result.error = charge.error;
         return result;
@@ -205,7 +203,7 @@ PayPalPaymentService::OrderResult PayPalPaymentService::createOrder(const Invoic
         {QStringLiteral("intent"), QStringLiteral("CAPTURE")},
         {QStringLiteral("purchase_units"), QJsonArray{unit}},
         {QStringLiteral("application_context"),
-         QJsonObject{{QStringLiteral("brand_name"), QStringLiteral("Quelmont")},
+         QJsonObject{{QStringLiteral("brand_name"), charge.brandName},
                      {QStringLiteral("landing_page"), QStringLiteral("BILLING")},
                      {QStringLiteral("user_action"), QStringLiteral("PAY_NOW")},
                      {QStringLiteral("return_url"), QStringLiteral("https://payments.quelmont.invalid/paypal/success")},

@@ -9,7 +9,7 @@
 #include <QString>
 
 class QNetworkAccessManager;
-struct Invoice;
+struct InvoiceCharge;
 
 // Payments through PayPal's REST API (Orders v2): a client-credentials
 // token kept until shortly before it expires, checkout orders for
@@ -95,10 +95,10 @@ public:
 
     QString accessToken();
 
-    // Charges what is still open on the invoice, in the invoice's currency;
-    // the same attempt sends the same "PayPal-Request-Id".
-    OrderResult createOrder(const Invoice &invoice, const QString &currency, const QString &description,
-                            int attempt = 1);
+    // Charges what the invoice's account says may be charged, under the
+    // house's name; a refused charge reaches no provider. The same attempt
+    // sends the same "PayPal-Request-Id".
+    OrderResult createOrder(const InvoiceCharge &charge, const QString &description, int attempt = 1);
     CaptureResult captureOrder(const QString &orderId, int attempt = 1);
     OrderResult getOrder(const QString &orderId);
     RefundResult refundCapture(const QString &captureId, double amount, int attempt = 1);

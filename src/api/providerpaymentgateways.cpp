@@ -1,6 +1,6 @@
 #include "api/providerpaymentgateways.h"
 
-#include "model/documents.h"
+#include "api/invoicecharge.h"
 
 #include <QThread>
 
@@ -103,12 +103,11 @@ StripeServiceGateway::StripeServiceGateway(int timeoutMs)
 {
 }
 
-StripePaymentService::PaymentIntentResult StripeServiceGateway::createPaymentIntent(const Invoice &invoice,
-                                                                                    const QString &currency,
+StripePaymentService::PaymentIntentResult StripeServiceGateway::createPaymentIntent(const InvoiceCharge &charge,
                                                                                     const QString &description)
 {
-    return callService([invoice, currency, description](StripePaymentService *stripe) {
-        return stripe->createPaymentIntent(invoice, currency, description);
+    return callService([charge, description](StripePaymentService *stripe) {
+        return stripe->createPaymentIntent(charge, description);
     }, failed<StripePaymentService::PaymentIntentResult>());
 }
 
@@ -136,11 +135,11 @@ PayPalServiceGateway::PayPalServiceGateway(int timeoutMs)
 {
 }
 
-PayPalPaymentService::OrderResult PayPalServiceGateway::createOrder(const Invoice &invoice, const QString &currency,
+PayPalPaymentService::OrderResult PayPalServiceGateway::createOrder(const InvoiceCharge &charge,
                                                                     const QString &description)
 {
-    return callService([invoice, currency, description](PayPalPaymentService *payPal) {
-        return payPal->createOrder(invoice, currency, description);
+    return callService([charge, description](PayPalPaymentService *payPal) {
+        return payPal->createOrder(charge, description);
     }, failed<PayPalPaymentService::OrderResult>());
 }
 

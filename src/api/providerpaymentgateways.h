@@ -44,7 +44,7 @@ class StripeServiceGateway : public StripeGateway, public ServiceThread<StripePa
 public:
     explicit StripeServiceGateway(int timeoutMs = DefaultTimeoutMs);
 
-    StripePaymentService::PaymentIntentResult createPaymentIntent(const Invoice &invoice, const QString &currency,
+    StripePaymentService::PaymentIntentResult createPaymentIntent(const InvoiceCharge &charge,
                                                                   const QString &description) override;
     StripePaymentService::RefundResult refund(const QString &paymentIntentId, double amount) override;
     bool verifyWebhookSignature(const QByteArray &body, const QByteArray &signatureHeader) override;
@@ -56,8 +56,7 @@ class PayPalServiceGateway : public PayPalGateway, public ServiceThread<PayPalPa
 public:
     explicit PayPalServiceGateway(int timeoutMs = DefaultTimeoutMs);
 
-    PayPalPaymentService::OrderResult createOrder(const Invoice &invoice, const QString &currency,
-                                                  const QString &description) override;
+    PayPalPaymentService::OrderResult createOrder(const InvoiceCharge &charge, const QString &description) override;
     PayPalPaymentService::CaptureResult captureOrder(const QString &orderId) override;
     PayPalPaymentService::RefundResult refundCapture(const QString &captureId, double amount) override;
     bool verifyWebhookSignature(const QByteArray &body, const PayPalPaymentService::WebhookHeaders &headers) override;

@@ -6,7 +6,7 @@
 #include "documents/documentfont.h"
 #include "foundation/html.h"
 #include "model/bookingstatus.h"
-#include "model/invoiceservice.h"
+#include "model/invoiceaccount.h"
 #include "model/stayrules.h"
 
 #include <QHash>
@@ -194,13 +194,15 @@ ReportDocuments::Document openInvoices(const ModelData &data, const QDate &today
 {
     QString body = heading(QStringLiteral("Offene Rechnungen"), today)
                    + tableHead({"Rechnung", "Buchung", "Betrag", "Fällig", "Tage überfällig"});
+    const InvoiceAccounts accounts(data.bookings, data.payments, data.invoices);
     for (const Invoice &invoice : data.invoices) {
-        if (invoice.storno_date.isValid() || InvoiceService::isInvoiceSettled(invoice))
+        const InvoiceAccount account = accounts.of(invoice);
+        if (account.openCents() <= 0)
             continue;
-        const QDate due = invoice.due_date.isValid() ? invoice.due_date.date() : QDate();
+        const QDate due = account.dueDate();
         const qint64 overdue = due.isValid() ? due.daysTo(today) : 0;
         body += row({esc(invoice.invoice_number), QLatin1Char('#') + QString::number(invoice.booking_id),
-                     euros(invoice.total_amount - invoice.paid_amount), ReportLookup::dateText(due),
+                     euros(account.openCents()), ReportLookup::dateText(due),
                      QString::number(overdue < 1 ? 0 : overdue)});
     }
     return {QStringLiteral("Offene Rechnungen"), body + QStringLiteral("</table>")};

@@ -8,7 +8,6 @@
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
-#include "model/invoiceservice.h"
 #include "model/referencedata.h"
 
 #include <QJsonArray>
@@ -489,17 +488,26 @@ QJsonObject ResourceJson::room(const Room &r) const
     return o;
 }
 
-QString ResourceJson::invoiceStatus(const Invoice &invoice, const QDate &today)
+QString ResourceJson::invoiceStatus(const InvoiceAccount &account, const QDate &today)
 {
-    if (invoice.storno_date.isValid())
+    if (account.isCancelled())
         return QStringLiteral("cancelled");
-    // The same rule as the invoice list and the dunning run.
-    if (InvoiceService::isInvoiceSettled(invoice))
+    if (account.isPaid())
         return QStringLiteral("paid");
-    const QDate due = invoice.due_date.date();
+    const QDate due = account.dueDate();
     if (!due.isValid() || due < today)
         return QStringLiteral("overdue");
     return QStringLiteral("sent");
+}
+
+InvoiceAccount ResourceJson::account(const Invoice &invoice) const
+{
+    if (!m_view)
+        return InvoiceAccount(invoice);
+    // Once per answer: a list asks for every invoice's account.
+    if (!m_accounts)
+        m_accounts.emplace(m_view->bookings, m_view->payments, m_view->invoices);
+    return m_accounts->of(invoice);
 }
 
 QJsonObject ResourceJson::invoice(const Invoice &inv) const
@@ -542,7 +550,7 @@ QJsonObject ResourceJson::invoice(const Invoice &inv) const
 
     QJsonObject o;
     insertRestMembers(o, inv);
-    o.insert(QStringLiteral("status"), invoiceStatus(inv, QDate::currentDate()));
+    o.insert(QStringLiteral("status"), invoiceStatus(account(inv), QDate::currentDate()));
     o.insert(QStringLiteral("total_net"), net);
     o.insert(QStringLiteral("vat_rate"), vatRate);
     o.insert(QStringLiteral("items"), items);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "model/invoiceaccount.h"
 #include "model/modeldata.h"
 
 #include <QHash>
 #include <QJsonObject>
 
 #include <memory>
+#include <optional>
 
 class DataStore;
 class IdPositionCache;
@@ -62,8 +64,12 @@ public:
     static QJsonObject roomType(const RoomType &type);
     QJsonObject invoice(const Invoice &invoice) const;
 
-    // "cancelled", "paid", "overdue" or "sent", by the model's payment rule.
-    static QString invoiceStatus(const Invoice &invoice, const QDate &today);
+    // "cancelled", "paid", "overdue" or "sent", as the invoice's account
+    // has it.
+    static QString invoiceStatus(const InvoiceAccount &account, const QDate &today);
+    // The invoice's account: its booking's payments counted toward it when
+    // there is a model, else the invoice alone.
+    InvoiceAccount account(const Invoice &invoice) const;
     // ISO date-time, "" when not valid.
     static QString dateTimeText(const QDateTime &value);
 
@@ -88,4 +94,5 @@ private:
     mutable QHash<int, int> m_bookingAt;
     mutable QHash<int, int> m_bookingsPerGuest;
     mutable QHash<int, int> m_bookingsPerRoom;
+    mutable std::optional<InvoiceAccounts> m_accounts;
 };

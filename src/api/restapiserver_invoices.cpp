@@ -36,12 +36,18 @@ const Invoice *findInvoice(const ResourceJson &res, int id)
     return nullptr;
 }
 
-qint64 entriesCents(const Invoice &invoice)
+// A payment the model refuses: the invoice is gone, cancelled, or the
+// amount or the date will not do.
+int refusalStatus(InvoiceAccount::Refusal refusal)
 {
-    qint64 sum = 0;
-    for (const InvoicePayment &p : invoice.payments)
-        sum += p.amount_cents;
-    return sum;
+    switch (refusal) {
+    case InvoiceAccount::Refusal::NoInvoice: return 404;
+    case InvoiceAccount::Refusal::Cancelled: return 409;
+    case InvoiceAccount::Refusal::None:
+    case InvoiceAccount::Refusal::NotPositive:
+    case InvoiceAccount::Refusal::NoDate: break;
+    }
+    return 400;
 }
 
 // "Rechnung_<number>.pdf" with the characters no file name may hold
@@ -88,7 +94,7 @@ ApiResponse RestApiServer::handleListInvoices(const ModelCall &call)
 
     const ResourceJson res = resources(call.model);
     const auto matches = [&](const Invoice &inv) {
-        return (status.isEmpty() || ResourceJson::invoiceStatus(inv, today) == status)
+        return (status.isEmpty() || ResourceJson::invoiceStatus(res.account(inv), today) == status)
             && (bookingId <= 0 || inv.booking_id == bookingId)
             && (!from.isValid() || !dateBefore(inv.issue_date.date(), from))
             && (!to.isValid() || !dateBefore(to, inv.issue_date.date()));
@@ -160,9 +166,8 @@ ApiResponse RestApiServer::handleInvoicePayment(const ModelCall &call)
     return runOnOwnerThread([this, model = call.model, id = call.id, bodyOk = call.bodyIsObject, body = call.body,
                              clientId = call.request.clientId] {
         InvoiceService &invoicing = model->invoicing();
-        const Invoice *stored = invoicing.invoiceById(id);
-        if (!stored)
-            return fail(404, QStringLiteral("Invoice not found"));
+        if (!invoicing.invoiceById(id))
+            return fail(404, InvoiceAccount::refusalMessage(InvoiceAccount::Refusal::NoInvoice));
         if (!bodyOk)
             return invalidBody();
         const QJsonValue amountValue = body.value(QStringLiteral("amount"));
@@ -186,57 +191,40 @@ ApiResponse RestApiServer::handleInvoicePayment(const ModelCall &call)
             return InputRefusal::withText(400, QStringLiteral("payment_date"),
                                           QStringLiteral("Invalid payment_date format. Use ISO 8601"))
                 .response();
-        // Money on a cancelled invoice belongs to no open claim.
-        if (stored->storno_date.isValid())
-            return fail(409, QStringLiteral("Invoice is cancelled"));
-
-        const Invoice before = *stored;
-        const bool wasSettled = InvoiceService::isInvoiceSettled(before);
-        Invoice invoice = before;
-        InvoicePayment entry;
-        entry.invoice_number = invoice.invoice_number;
-        entry.payment_date = paymentDate;
-        entry.setAmount(amount);
-        entry.payment_method_id = methodId;
-        entry.notes = notes;
-        entry.status = 1;
-        invoice.payments.append(entry);
-
-        // The model's rule over the payment entries; an amount recorded
-        // without entries (marked paid, imported) still counts.
-        InvoiceService::updateInvoicePaymentState(invoice);
-        const qint64 carried = std::max(before.paid_amount, entriesCents(before)) + entry.amount_cents;
-        if (invoice.paid_amount < carried)
-            invoice.paid_amount = carried;
-        const bool settled = wasSettled || InvoiceService::isInvoiceSettled(invoice);
-        if (settled) {
-            invoice.is_paid = true;
-            if (invoice.total_amount > 0)
-                invoice.paid_amount = invoice.total_amount;
-            // Paid once is paid on that day; later money does not move it.
-            invoice.paid_date = wasSettled && before.paid_date.isValid() ? before.paid_date : paymentDate;
-        }
-        if (!invoicing.updateInvoice(invoice))
+        // The same operation as a payment taken in a window; its refusal in
+        // the envelope's words.
+        const bool wasPaid = invoicing.account(id).isPaid();
+        const qint64 cents = Money::fromEuros(amount);
+        const InvoiceAccount::Refusal refusal =
+            invoicing.recordInvoicePayment(id, cents, paymentDate.date(), methodId, notes);
+        if (refusal != InvoiceAccount::Refusal::None)
+            return fail(refusalStatus(refusal), InvoiceAccount::refusalMessage(refusal));
+        const Invoice *recorded = invoicing.invoiceById(id);
+        if (!recorded)
             return fail(500, QStringLiteral("Failed to record payment"));
+        const Invoice invoice = *recorded;
+        // The model keeps the day; the answer names what was stored.
+        const QDateTime recordedOn =
+            invoice.payments.isEmpty() ? paymentDate : invoice.payments.constLast().payment_date;
         audit(AuditAction::PaymentReceived, invoice, clientId,
-              QStringLiteral("Zahlung über die API erfasst: %1 €").arg(entry.amount(), 0, 'f', 2));
+              QStringLiteral("Zahlung über die API erfasst: %1 €").arg(Money::toEuros(cents), 0, 'f', 2));
 
-        if (settled && !wasSettled) {
+        const InvoiceAccount account = invoicing.account(id);
+        if (account.isPaid() && !wasPaid) {
             QJsonObject payload = ResourceJson(std::make_shared<const ModelData>(model->snapshot())).invoice(invoice);
             payload.insert(QStringLiteral("payment_amount"), amount);
-            payload.insert(QStringLiteral("payment_date"), ResourceJson::dateTimeText(paymentDate));
+            payload.insert(QStringLiteral("payment_date"), ResourceJson::dateTimeText(recordedOn));
             raise(QStringLiteral("invoice.paid"), payload);
         }
         return ApiEnvelope::successResponse(QJsonObject{
             {QStringLiteral("payment_recorded"), true},
             {QStringLiteral("invoice_id"), id},
             {QStringLiteral("amount_paid"), amount},
-            {QStringLiteral("total_paid"), invoice.paidAmount()},
+            {QStringLiteral("total_paid"), account.paidAmount()},
             {QStringLiteral("total_amount"), invoice.totalAmount()},
-            {QStringLiteral("is_fully_paid"), invoice.is_paid},
-            {QStringLiteral("payment_date"), ResourceJson::dateTimeText(paymentDate)},
-            {QStringLiteral("remaining"),
-             Money::toEuros(std::max<qint64>(0, invoice.total_amount - invoice.paid_amount))},
+            {QStringLiteral("is_fully_paid"), account.isPaid()},
+            {QStringLiteral("payment_date"), ResourceJson::dateTimeText(recordedOn)},
+            {QStringLiteral("remaining"), account.openAmount()},
         });
     });
 }
@@ -249,13 +237,13 @@ ApiResponse RestApiServer::handleInvoiceReminder(const ModelCall &call)
         const Invoice *stored = invoicing.invoiceById(id);
         if (!stored)
             return fail(404, QStringLiteral("Invoice not found"));
-        // The derived state, as the list and the dunning run see it: an
-        // invoice paid up without its flag is paid too.
+        // As the account has it: paid up without the flag, or on the
+        // booking, is paid too.
         const QDate today = QDate::currentDate();
-        const QString status = ResourceJson::invoiceStatus(*stored, today);
-        if (status == QLatin1String("cancelled"))
+        const InvoiceAccount account = invoicing.account(id);
+        if (account.isCancelled())
             return fail(409, QStringLiteral("Invoice is cancelled"));
-        if (status == QLatin1String("paid"))
+        if (account.isPaid())
             return fail(409, QStringLiteral("Invoice is already paid"));
         int level = stored->dunning_level + 1;
         wholeNumber(body.value(QStringLiteral("level")), level);
@@ -281,7 +269,7 @@ ApiResponse RestApiServer::handleInvoiceReminder(const ModelCall &call)
             {QStringLiteral("reminder_date"), ResourceJson::dateTimeText(now)},
             {QStringLiteral("due_date"), ResourceJson::dateTimeText(invoice.due_date)},
             {QStringLiteral("days_overdue"), qint64(invoice.due_date.date().daysTo(today))},
-            {QStringLiteral("outstanding_amount"), Money::toEuros(invoice.total_amount - invoice.paid_amount)},
+            {QStringLiteral("outstanding_amount"), account.openAmount()},
             {QStringLiteral("_links"),
              QJsonObject{{QStringLiteral("self"), ApiRoutes::path(ApiRoutes::Id::GetInvoice, {QString::number(id)})},
                          {QStringLiteral("pdf"), ApiRoutes::path(ApiRoutes::Id::InvoicePdf, {QString::number(id)})},

@@ -2,6 +2,7 @@
 
 #include "api/apienvelope.h"
 #include "api/guarded.h"
+#include "api/invoicecharge.h"
 #include "api/paymentgateway.h"
 #include "api/resthandlerkit.h"
 
@@ -57,14 +58,23 @@ QByteArray headerBytes(const ApiRequest &request, const char *lowerName)
     return request.header(QLatin1String(lowerName)).toUtf8();
 }
 
-// A copy, so no pointer into the model outlives its read lock.
-std::optional<Invoice> invoiceCopy(const std::shared_ptr<DataStore> &model, int id)
+// What may be charged for the invoice, or why not: 404 without the
+// invoice, 400 for a currency it is not in, 409 when its account leaves
+// nothing to charge. A refused charge never reaches the provider.
+std::optional<ApiResponse> chargeRefusal(const std::optional<InvoiceCharge> &charge)
 {
-    const RecordList<Invoice> invoices = model->invoices();
-    for (const Invoice &invoice : invoices)
-        if (invoice.id == id)
-            return invoice;
-    return std::nullopt;
+    if (!charge)
+        return fail(404, QStringLiteral("Invoice not found"));
+    switch (charge->refusal) {
+    case InvoiceCharge::Refusal::None:
+        return std::nullopt;
+    case InvoiceCharge::Refusal::CurrencyMismatch:
+        return fail(400, charge->error);
+    case InvoiceCharge::Refusal::Cancelled:
+    case InvoiceCharge::Refusal::NothingOpen:
+        break;
+    }
+    return fail(409, charge->error);
 }
 
 // A route that names one provider object by a required text member.
@@ -112,8 +122,9 @@ std::shared_ptr<PayPalGateway> RestApiServer::payPalPaymentService() const
 }
 
 // The provider calls run on the connection's thread (the service itself
-// waits on a thread of its own), never on the GUI thread. The invoice they
-// get is a copy taken here: the model may change while the provider thinks.
+// waits on a thread of its own), never on the GUI thread. The charge they
+// get is a copy taken here from the invoice's account: the model may
+// change while the provider thinks.
 ApiResponse RestApiServer::handleStripeCreatePaymentIntent(const ModelCall &call)
 {
     return onServiceWithBody(stripePaymentService(), stripeMissing, call.request,
@@ -121,14 +132,15 @@ ApiResponse RestApiServer::handleStripeCreatePaymentIntent(const ModelCall &call
                                  const int invoiceId = integerField(body, "invoice_id", 0);
                                  if (invoiceId <= 0)
                                      return fail(400, QStringLiteral("Missing or invalid required field: invoice_id"));
-                                 const std::optional<Invoice> invoice = invoiceCopy(call.model, invoiceId);
-                                 if (!invoice)
-                                     return fail(404, QStringLiteral("Invoice not found"));
-                                 const QString currency = textField(body, "currency", QStringLiteral("EUR"));
-                                 // What was asked of the provider: the invoice's open rest, which is
-                                 // the total only while nothing has been paid.
+                                 // Without a currency the invoice's own.
+                                 const std::optional<InvoiceCharge> charge =
+                                     InvoiceCharge::of(*call.model, invoiceId, textField(body, "currency"));
+                                 if (const std::optional<ApiResponse> refused = chargeRefusal(charge))
+                                     return *refused;
+                                 const QString currency = textField(body, "currency", charge->currency);
+                                 // What was asked of the provider: what the account leaves open.
                                  return providerAnswer(
-                                     stripe.createPaymentIntent(*invoice, currency, textField(body, "description")),
+                                     stripe.createPaymentIntent(*charge, textField(body, "description")),
                                      [&](const auto &result) {
                                          return QJsonObject{
                                              {QStringLiteral("client_secret"), result.clientSecret},
@@ -188,12 +200,11 @@ ApiResponse RestApiServer::handlePayPalCreateOrder(const ApiRequest &request)
                                  const std::shared_ptr<DataStore> model = dataStore();
                                  if (!model)
                                      return fail(500, QStringLiteral("DataStore not available"));
-                                 const std::optional<Invoice> invoice = invoiceCopy(model, invoiceId);
-                                 if (!invoice)
-                                     return fail(404, QStringLiteral("Invoice not found"));
-                                 return providerAnswer(
-                                     payPal.createOrder(*invoice, textField(body, "currency", QStringLiteral("EUR")),
-                                                        textField(body, "description")),
+                                 const std::optional<InvoiceCharge> charge =
+                                     InvoiceCharge::of(*model, invoiceId, textField(body, "currency"));
+                                 if (const std::optional<ApiResponse> refused = chargeRefusal(charge))
+                                     return *refused;
+                                 return providerAnswer(payPal.createOrder(*charge, textField(body, "description")),
                                      [invoiceId](const auto &result) {
                                          return QJsonObject{{QStringLiteral("order_id"), result.orderId},
                                                             {QStringLiteral("status"), result.status},

@@ -5,7 +5,6 @@
 #include "api/providerrequest.h"
 #include "api/webhooksignature.h"
 #include "foundation/money.h"
-#include "model/documents.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -137,14 +136,11 @@ QJsonObject StripePaymentService::getRequest(const QString &path)
 }
 
 StripePaymentService::PaymentIntentResult StripePaymentService::createPaymentIntent(
-    const Invoice &invoice, const QString &currency, const QString &description, int attempt)
+    const InvoiceCharge &charge, const QString &description, int attempt)
 {
     PaymentIntentResult result;
     if (!mayCall(isConfigured(), result, NotConfigured))
         return result;
-    // The invoice may belong to a model that is replaced while we wait for
-    // Stripe.
-    const InvoiceCharge charge = InvoiceCharge::of(invoice, currency);
     if (!charge.error.isEmpty()) {
         result.error = charge.error;
         return result;

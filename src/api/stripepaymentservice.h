@@ -9,7 +9,7 @@
 #include <QStringList>
 
 class QNetworkAccessManager;
-struct Invoice;
+struct InvoiceCharge;
 
 // Card payments through Stripe's REST API: payment intents for invoices,
 // refunds, and the signed webhook calls Stripe sends back. Every call waits
@@ -63,11 +63,12 @@ public:
     void setSecretKey(const QString &key);
     void setWebhookSecret(const QString &secret);
 
-    // Charges what is still open on the invoice, in the invoice's currency.
-    // attempt numbers the caller's tries: a repeat with the same attempt
-    // sends the same idempotency key, so Stripe charges at most once.
-    PaymentIntentResult createPaymentIntent(const Invoice &invoice, const QString &currency,
-                                            const QString &description, int attempt = 1);
+    // Charges what the invoice's account says may be charged; a refused
+    // charge reaches no provider. attempt numbers the caller's tries: a
+    // repeat with the same attempt sends the same idempotency key, so
+    // Stripe charges at most once.
+    PaymentIntentResult createPaymentIntent(const InvoiceCharge &charge, const QString &description,
+                                            int attempt = 1);
     PaymentIntentResult getPaymentIntent(const QString &paymentIntentId);
     // amount in the payment's main unit; 0 or less refunds all of it.
     RefundResult refund(const QString &paymentIntentId, double amount, int attempt = 1);

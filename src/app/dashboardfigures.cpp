@@ -9,32 +9,17 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-bool countsForDashboard(BookingStatus status)
-{
-    return !StayRules::isCancelled(status) && status != BookingStatus::NoShow;
-}
-
-} // namespace
-
 QSet<int> DashboardFigures::occupiedRoomsTonight(const QList<Booking> &bookings, const QList<Room> &rooms,
                                                  const QDate &today)
 {
+    // Only rooms that are offered count, so the figure stays within the
+    // units.
     QSet<int> activeRoomIds;
     for (const Room &room : rooms) {
         if (room.is_active)
             activeRoomIds.insert(room.id);
     }
-    // A room is occupied once however many stays overlap in it, and only
-    // rooms that are offered count, so the figure stays within the units.
-    QSet<int> occupied;
-    for (const Booking &booking : bookings) {
-        if (StayRules::blocksRoom(booking.status) && StayRules::coversNight(booking, today)
-            && activeRoomIds.contains(booking.room_id))
-            occupied.insert(booking.room_id);
-    }
-    return occupied;
+    return StayRules::roomsHeldOn(bookings, activeRoomIds, today);
 }
 
 DashboardFigures DashboardFigures::compute(const QList<Booking> &bookings, const QList<Room> &rooms,
@@ -47,17 +32,13 @@ DashboardFigures DashboardFigures::compute(const QList<Booking> &bookings, const
     figures.occupiedRooms = int(occupiedRoomsTonight(bookings, rooms, today).size());
 
     for (const Booking &booking : bookings) {
-        const BookingStatus status = booking.status;
-        if (!countsForDashboard(status))
-            continue;
-        const bool held = status == BookingStatus::CheckedIn || status == BookingStatus::Guaranteed;
-        if (booking.start_date.date() == today
-            && (status == BookingStatus::Tentative || status == BookingStatus::Confirmed
-                || status == BookingStatus::Guaranteed))
+        if (StayRules::arrivesOn(booking, today))
             ++figures.arrivals;
-        if (booking.end_date.date() == today && held)
+        if (StayRules::leavesOn(booking, today))
             ++figures.departures;
-        if (!StayRules::coversNight(booking, today))
+        // Tonight's revenue leaves out what was called off or never came.
+        if (StayRules::isCancelled(booking.status) || booking.status == BookingStatus::NoShow
+            || !StayRules::coversNight(booking, today))
             continue;
         // Tonight's share of the stay's total, whatever its price unit.
         const int nights = booking.nights();

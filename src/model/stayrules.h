@@ -4,6 +4,7 @@
 #include "model/bookingstatus.h"
 
 #include <QDateTime>
+#include <QSet>
 
 // The one place that decides whether a stay holds its room and whether two
 // stays collide. Every availability check, overlap check and conflict text
@@ -76,6 +77,45 @@ inline bool coversNight(const Booking &stay, const QDate &day)
     const QDate from = stay.start_date.date();
     const QDate to = stay.end_date.date();
     return from.isValid() && to.isValid() && from <= day && day < to;
+}
+
+// Does the stay hold its room on the night that begins on `day`? Tonight's
+// occupancy on every page counts these.
+inline bool holdsRoomOn(const Booking &stay, const QDate &day)
+{
+    return blocksRoom(stay.status) && coversNight(stay, day);
+}
+
+// The rooms among `rooms` that a stay holds on the night that begins on
+// `day`; a room counts once however many stays overlap in it.
+template<typename Stays>
+QSet<int> roomsHeldOn(const Stays &stays, const QSet<int> &rooms, const QDate &day)
+{
+    QSet<int> held;
+    for (const Booking &stay : stays) {
+        if (rooms.contains(stay.room_id) && holdsRoomOn(stay, day))
+            held.insert(stay.room_id);
+    }
+    return held;
+}
+
+// An arrival of the day: the stay starts on it and still awaits its guest
+// (tentative, confirmed or guaranteed).
+inline bool arrivesOn(const Booking &stay, const QDate &day)
+{
+    const BookingStatus status = stay.status;
+    return stay.start_date.date() == day
+        && (status == BookingStatus::Tentative || status == BookingStatus::Confirmed
+            || status == BookingStatus::Guaranteed);
+}
+
+// A departure of the day: the stay ends on it with the guest in the house
+// (checked in, or guaranteed and not yet checked in).
+inline bool leavesOn(const Booking &stay, const QDate &day)
+{
+    const BookingStatus status = stay.status;
+    return stay.end_date.date() == day
+        && (status == BookingStatus::CheckedIn || status == BookingStatus::Guaranteed);
 }
 
 // Does the stored stay keep the room from being used for [start, end)?

@@ -108,7 +108,8 @@ class TestMobileEndpoints : public QObject
         data.bookings = {
             stay(10, 1, "2028-02-28T15:00:00", "2028-03-02T10:00:00", 80.0),   // arrives today
             stay(11, 2, "2028-02-27T15:00:00", "2028-02-29T10:00:00", 120.5),  // in the house
-            stay(12, 3, "2028-02-25T15:00:00", "2028-02-28T10:00:00", 100.0),  // leaves today
+            stay(12, 3, "2028-02-25T15:00:00", "2028-02-28T10:00:00", 100.0,   // leaves today
+                 BookingStatus::CheckedIn),
             stay(13, 4, "2028-02-27T15:00:00", "2028-03-01T10:00:00", 999.0, BookingStatus::Cancelled),
             stay(14, 4, "2028-02-27T15:00:00", "2028-03-01T10:00:00", 999.0, BookingStatus::NoShow),
             stay(15, 4, "2028-02-28T15:00:00", "2028-03-01T10:00:00", 999.0, BookingStatus::CancelledOnline),
@@ -161,11 +162,12 @@ private slots:
     void dashboardFigures()
     {
         const QJsonObject d = MobileFigures::dashboard(february(), QDate(2028, 2, 28));
-        QCOMPARE(d.value("today_occupied").toInt(), 2);
-        QCOMPARE(d.value("today_available").toInt(), 2);
+        // The no-show still holds room 4 tonight, as the stay rule has it.
+        QCOMPARE(d.value("today_occupied").toInt(), 3);
+        QCOMPARE(d.value("today_available").toInt(), 1);
         QCOMPARE(d.value("today_arrivals").toInt(), 1);
         QCOMPARE(d.value("today_departures").toInt(), 1);
-        QCOMPARE(d.value("occupancy_rate").toDouble(), 50.0);
+        QCOMPARE(d.value("occupancy_rate").toDouble(), 75.0);
         QCOMPARE(d.value("revenue_today").toDouble(), 200.5);
         // Booked nights of February: 2 x 80 + 2 x 120.50 + 3 x 100 + 200 flat.
         QCOMPARE(d.value("revenue_month").toDouble(), 901.0);

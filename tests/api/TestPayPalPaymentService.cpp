@@ -16,6 +16,7 @@
 
 namespace {
 
+using PaymentInvoice::charge;
 using PaymentInvoice::invoice;
 
 QByteArray token(int expiresIn)
@@ -114,7 +115,7 @@ private slots:
         settings.sync();
         PayPalPaymentService loaded(manager);
         settings.clear();
-        QVERIFY(loaded.createOrder(invoice(1, "R-1", 1000), "EUR", {}).success);
+        QVERIFY(loaded.createOrder(charge(invoice(1, "R-1", 1000), "EUR"), {}).success);
         QCOMPARE(fake->requests.first().headers.value("authorization"),
                  "Basic " + QByteArray("id-9:sec-9").toBase64());
     }
@@ -122,7 +123,7 @@ private slots:
     void notConfigured()
     {
         service->setClientSecret(QString());
-        QCOMPARE(service->createOrder(invoice(1, "R-1", 100), "EUR", {}).error, QStringLiteral("PayPal not configured"));
+        QCOMPARE(service->createOrder(charge(invoice(1, "R-1", 100), "EUR"), {}).error, QStringLiteral("PayPal not configured"));
         QCOMPARE(service->captureOrder(QStringLiteral("O")).error, QStringLiteral("PayPal not configured"));
         QCOMPARE(service->getOrder(QStringLiteral("O")).error, QStringLiteral("PayPal not configured"));
         QCOMPARE(service->refundCapture(QStringLiteral("C"), 0).error, QStringLiteral("PayPal not configured"));
@@ -143,8 +144,8 @@ private slots:
         QFETCH(int, expiresIn);
         QFETCH(int, tokenRequests);
         fake->answer("/v1/oauth2/token", 200, token(expiresIn));
-        QVERIFY(service->createOrder(invoice(1, "R-1", 100), "EUR", {}).success);
-        QVERIFY(service->createOrder(invoice(1, "R-1", 100), "EUR", {}).success);
+        QVERIFY(service->createOrder(charge(invoice(1, "R-1", 100), "EUR"), {}).success);
+        QVERIFY(service->createOrder(charge(invoice(1, "R-1", 100), "EUR"), {}).success);
         QCOMPARE(fake->count("/v1/oauth2/token"), tokenRequests);
         const FakeProvider::Request &first = fake->requests.first();
         QCOMPARE(first.path, QByteArray("/v1/oauth2/token"));
@@ -156,7 +157,8 @@ private slots:
     void orderForTheOpenAmount()
     {
         // 200.00 total, 76.60 paid: 123.40 open.
-        const auto result = service->createOrder(invoice(7, "7", 20000, 7660), QStringLiteral("eur"), {});
+        const auto result =
+            service->createOrder(charge(invoice(7, "7", 20000, 7660), QStringLiteral("eur"), "Pension Seeblick"), {});
         QVERIFY2(result.success, qPrintable(result.error));
         QCOMPARE(result.orderId, QStringLiteral("ORD-1"));
         QCOMPARE(result.status, QStringLiteral("CREATED"));
@@ -177,7 +179,8 @@ private slots:
         QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
                  QStringLiteral("CAPTURE EUR 123.40 7 7 Invoice 7"));
         const QJsonObject context = json(request.body).value("application_context").toObject();
-        QCOMPARE(context.value("brand_name").toString(), QStringLiteral("Quelmont"));
+        // The house's name, not the program's.
+        QCOMPARE(context.value("brand_name").toString(), QStringLiteral("Pension Seeblick"));
         QVERIFY(context.value("return_url").toString().endsWith("/paypal/success"));
     }
 
@@ -196,7 +199,7 @@ private slots:
         QFETCH(qint64, paid);
         QFETCH(QString, currency);
         QFETCH(QString, error);
-        QCOMPARE(service->createOrder(invoice(9, "R-9", 12345, paid), currency, {}).error, error);
+        QCOMPARE(service->createOrder(charge(invoice(9, "R-9", 12345, paid), currency), {}).error, error);
         QVERIFY(fake->requests.isEmpty());
     }
 
@@ -205,9 +208,9 @@ private slots:
         fake->answer("/v2/checkout/orders/ORD-1/capture", 201, R"({"status":"COMPLETED"})");
         fake->answer("/v2/payments/captures/CAP-1/refund", 201, R"({"id":"RF-1"})");
         const Invoice inv = invoice(3, "R-3", 5000);
-        service->createOrder(inv, "EUR", {});
-        service->createOrder(inv, "EUR", {});
-        service->createOrder(inv, "EUR", {}, 2);
+        service->createOrder(charge(inv, "EUR"), {});
+        service->createOrder(charge(inv, "EUR"), {});
+        service->createOrder(charge(inv, "EUR"), {}, 2);
         service->captureOrder(QStringLiteral("ORD-1"));
         service->captureOrder(QStringLiteral("ORD-1"));
         service->refundCapture(QStringLiteral("CAP-1"), 5);
@@ -230,7 +233,7 @@ private slots:
     void approveLinkIsOptional()
     {
         fake->answer("/v2/checkout/orders", 201, R"({"id":"ORD-2","status":"CREATED","links":[{"rel":"self","href":"s"}]})");
-        const auto result = service->createOrder(invoice(1, "R-1", 100), "EUR", {});
+        const auto result = service->createOrder(charge(invoice(1, "R-1", 100), "EUR"), {});
         QVERIFY(result.success);
         QCOMPARE(result.approveUrl, QString());
     }
@@ -239,7 +242,7 @@ private slots:
     {
         fake->answer("/v2/checkout/orders", 422,
                      R"({"name":"UNPROCESSABLE_ENTITY","message":"","details":[{"issue":"X","description":"Currency not supported."}]})");
-        QCOMPARE(service->createOrder(invoice(1, "R-1", 100), "EUR", {}).error, QStringLiteral("Currency not supported."));
+        QCOMPARE(service->createOrder(charge(invoice(1, "R-1", 100), "EUR"), {}).error, QStringLiteral("Currency not supported."));
     }
 
     void captures_data()

@@ -31,17 +31,17 @@ public:
     bool signatureOk = true;
     StripePaymentService::WebhookResult webhook;
     QStringList calls;
-    QList<Invoice> invoices;
+    QList<InvoiceCharge> charges;
     QString currency;
     QByteArray signature;
     QThread *thread = nullptr;
 
-    StripePaymentService::PaymentIntentResult createPaymentIntent(const Invoice &invoice, const QString &cur,
+    StripePaymentService::PaymentIntentResult createPaymentIntent(const InvoiceCharge &charge,
                                                                   const QString &) override
     {
         calls << "intent";
-        invoices << invoice;
-        currency = cur;
+        charges << charge;
+        currency = charge.currency;
         thread = QThread::currentThread();
         StripePaymentService::PaymentIntentResult r;
         r.success = succeed;
@@ -49,7 +49,7 @@ public:
         r.clientSecret = "pi_1_secret";
         r.paymentIntentId = "pi_1";
         r.status = "requires_payment_method";
-        r.amountCents = invoice.total_amount - invoice.paid_amount;
+        r.amountCents = charge.openCents;
         return r;
     }
     StripePaymentService::RefundResult refund(const QString &id, double amount) override
@@ -84,9 +84,9 @@ public:
     QStringList calls;
     PayPalPaymentService::WebhookHeaders headers;
 
-    PayPalPaymentService::OrderResult createOrder(const Invoice &invoice, const QString &, const QString &) override
+    PayPalPaymentService::OrderResult createOrder(const InvoiceCharge &charge, const QString &) override
     {
-        calls << QStringLiteral("order %1").arg(invoice.id);
+        calls << QStringLiteral("order %1 %2 %3").arg(charge.invoiceId).arg(charge.openCents).arg(charge.currency);
         PayPalPaymentService::OrderResult r;
         r.success = succeed;
         r.error = succeed ? QString() : QStringLiteral("PayPal did not answer in time");
@@ -304,13 +304,21 @@ private slots:
         QCOMPARE(reply.data().value("invoice_id").toInt(), m_invoice);
         // What the provider was asked for: the open rest, not the total.
         QCOMPARE(reply.data().value("amount").toDouble(), 200.0);
-        QCOMPARE(m_stripe->invoices.last().invoice_number, QStringLiteral("RE-2026-0001"));
+        QCOMPARE(m_stripe->charges.last().invoiceNumber, QStringLiteral("RE-2026-0001"));
         QCOMPARE(m_stripe->currency, QStringLiteral("EUR"));
 
+        // The invoice's currency in any case is echoed as asked; another one
+        // is refused before the provider hears of it.
+        reply = call("POST", "/api/v2/payments/stripe/intent",
+                     QStringLiteral(R"({"invoice_id":%1,"currency":"eur"})").arg(m_invoice).toUtf8());
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(m_stripe->currency, QStringLiteral("EUR"));
+        QCOMPARE(reply.data().value("currency").toString(), QStringLiteral("eur"));
         reply = call("POST", "/api/v2/payments/stripe/intent",
                      QStringLiteral(R"({"invoice_id":%1,"currency":"usd"})").arg(m_invoice).toUtf8());
-        QCOMPARE(m_stripe->currency, QStringLiteral("usd"));
-        QCOMPARE(reply.data().value("currency").toString(), QStringLiteral("usd"));
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.error(), QStringLiteral("Currency USD does not match the invoice currency EUR"));
+        QCOMPARE(m_stripe->calls.count("intent"), 2);
 
         reply = call("POST", "/api/v2/payments/stripe/refund", R"({"payment_intent_id":"pi_1","amount":-3})");
         QCOMPARE(reply.status, 200);
@@ -321,6 +329,7 @@ private slots:
                      QStringLiteral(R"({"invoice_id":%1})").arg(m_invoice).toUtf8());
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.data().value("approve_url").toString(), QStringLiteral("https://paypal.example/approve"));
+        QCOMPARE(m_payPal->calls.last(), QStringLiteral("order %1 20000 EUR").arg(m_invoice));
         reply = call("POST", "/api/v2/payments/paypal/capture", R"({"order_id":"O-1"})");
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.data().value("capture_id").toString(), QStringLiteral("C-1"));

@@ -20,6 +20,7 @@ namespace {
 const QByteArray Secret = "whsec_test_5fJ2";
 const QByteArray SecretKey = "sk_test_9kP";
 
+using PaymentInvoice::charge;
 using PaymentInvoice::invoice;
 
 QString run(const QString &program, const QStringList &args, const QByteArray &input = {})
@@ -90,7 +91,7 @@ private slots:
         QCOMPARE(fromSettings.timeoutMs(), 30000);
         QVERIFY(fromSettings.isConfigured());
         QCOMPARE(fromSettings.baseUrl(), fake->baseUrl());
-        QVERIFY(fromSettings.createPaymentIntent(invoice(1, "R-1", 1000), "EUR", {}).success);
+        QVERIFY(fromSettings.createPaymentIntent(charge(invoice(1, "R-1", 1000), "EUR"), {}).success);
         QCOMPARE(fake->requests.last().headers.value("authorization"), QByteArray("Bearer sk_from_settings"));
         QSettings(PaymentProviderKeys::organisation, PaymentProviderKeys::application).clear();
 
@@ -113,7 +114,7 @@ private slots:
         QFETCH(QString, secret);
         service->setSecretKey(key);
         service->setWebhookSecret(secret);
-        QCOMPARE(service->createPaymentIntent(invoice(1, "R-1", 1000), "EUR", {}).error, QStringLiteral("Stripe not configured"));
+        QCOMPARE(service->createPaymentIntent(charge(invoice(1, "R-1", 1000), "EUR"), {}).error, QStringLiteral("Stripe not configured"));
         QCOMPARE(service->refund(QStringLiteral("pi_1"), 0).error, QStringLiteral("Stripe not configured"));
         QCOMPARE(service->getPaymentIntent(QStringLiteral("pi_1")).error, QStringLiteral("Stripe not configured"));
         QVERIFY(fake->requests.isEmpty());
@@ -123,7 +124,7 @@ private slots:
     {
         // 123.45 € total, 23.45 € paid: 100.00 € is what is charged.
         const StripePaymentService::PaymentIntentResult result =
-            service->createPaymentIntent(invoice(7, "R-7", 12345, 2345), QStringLiteral("eur"), {});
+            service->createPaymentIntent(charge(invoice(7, "R-7", 12345, 2345), QStringLiteral("eur")), {});
         QVERIFY2(result.success, qPrintable(result.error));
         QCOMPARE(result.paymentIntentId, QStringLiteral("pi_1"));
         QCOMPARE(result.clientSecret, QStringLiteral("pi_1_secret"));
@@ -148,7 +149,7 @@ private slots:
 
     void descriptionIsEncoded()
     {
-        QVERIFY(service->createPaymentIntent(invoice(2, "R-2", 500), {}, QStringLiteral("a&b=c ä")).success);
+        QVERIFY(service->createPaymentIntent(charge(invoice(2, "R-2", 500), {}), QStringLiteral("a&b=c ä")).success);
         QVERIFY(fake->requests.first().body.contains("&description=a%26b%3Dc%20%C3%A4&"));
     }
 
@@ -168,7 +169,7 @@ private slots:
         QFETCH(qint64, paid);
         QFETCH(QString, currency);
         QFETCH(QString, error);
-        const auto result = service->createPaymentIntent(invoice(9, "R-9", 12345, paid), currency, {});
+        const auto result = service->createPaymentIntent(charge(invoice(9, "R-9", 12345, paid), currency), {});
         QVERIFY(!result.success);
         QCOMPARE(result.error, error);
         QVERIFY(fake->requests.isEmpty());
@@ -177,10 +178,10 @@ private slots:
     void idempotencyKeys()
     {
         const Invoice inv = invoice(3, "R-3", 5000);
-        service->createPaymentIntent(inv, "EUR", {});
-        service->createPaymentIntent(inv, "EUR", {});      // a retry
-        service->createPaymentIntent(inv, "EUR", {}, 2);   // a new attempt
-        service->createPaymentIntent(invoice(4, "R-4", 5000), "EUR", {});
+        service->createPaymentIntent(charge(inv, "EUR"), {});
+        service->createPaymentIntent(charge(inv, "EUR"), {});      // a retry
+        service->createPaymentIntent(charge(inv, "EUR"), {}, 2);   // a new attempt
+        service->createPaymentIntent(charge(invoice(4, "R-4", 5000), "EUR"), {});
         service->refund(QStringLiteral("pi_1"), 12.34);
         service->refund(QStringLiteral("pi_1"), 12.34);
         QCOMPARE(fake->requests.size(), 6);
@@ -265,7 +266,7 @@ private slots:
         ticker.start(20);
         QElapsedTimer clock;
         clock.start();
-        const auto result = service->createPaymentIntent(invoice(5, "R-5", 999), "EUR", {});
+        const auto result = service->createPaymentIntent(charge(invoice(5, "R-5", 999), "EUR"), {});
         qInstallMessageHandler(previous);
 
         QVERIFY(!result.success);

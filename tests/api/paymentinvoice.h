@@ -1,6 +1,8 @@
 #pragma once
 
+#include "api/invoicecharge.h"
 #include "model/documents.h"
+#include "model/invoiceaccount.h"
 
 namespace PaymentInvoice {
 
@@ -15,6 +17,13 @@ inline Invoice invoice(int id, const QString &number, qint64 totalCents, qint64 
     inv.paid_amount = paidCents;
     inv.currency_code = currency;
     return inv;
+}
+
+// What may be charged for the invoice on its own (no booking around it).
+inline InvoiceCharge charge(const Invoice &inv, const QString &requestedCurrency = QString(),
+                            const QString &brandName = QString())
+{
+    return InvoiceCharge::of(inv, InvoiceAccount(inv), requestedCurrency, brandName);
 }
 
 } // namespace PaymentInvoice

@@ -1,3 +1,4 @@
+#include "api/mobilefigures.h"
 #include "app/dashboardfigures.h"
 #include "fixtures/stays.h"
 #include "support/testmain.h"
@@ -54,6 +55,7 @@ private slots:
     void revenueIsTonightsShareOfTheTotal();
     void percentRoundsHalfUp();
     void indexedFiguresMatchEveryStay();
+    void mobilePageAgrees();
 };
 
 void TestDashboardFigures::emptyModel()
@@ -210,6 +212,36 @@ void TestDashboardFigures::indexedFiguresMatchEveryStay()
     QCOMPARE(indexed.revenue, everyStay.revenue);
     QCOMPARE(DashboardFigures::occupiedRoomsTonight(store, kToday),
              DashboardFigures::occupiedRoomsTonight(store.bookings().toList(), store.rooms(), kToday));
+}
+
+// The phone's summary and the desktop strip give one answer for tonight's
+// rooms, the arrivals and the departures.
+void TestDashboardFigures::mobilePageAgrees()
+{
+    const QList<Booking> bookings{
+        stay(1, -2, 1, BookingStatus::CheckedOut), // left early: room 1 is free
+        stay(1, 0, 3, BookingStatus::Confirmed),   // arrives in it today
+        stay(2, 0, 2, BookingStatus::NoShow),      // not here, but the room is held
+        stay(3, 0, 2, BookingStatus::Cancelled),
+        stay(3, -2, 0, BookingStatus::CheckedIn),  // leaves today
+        stay(4, -1, 2, BookingStatus::CheckedIn),  // stays
+    };
+    const DashboardFigures desk = DashboardFigures::compute(bookings, rooms(4), kToday);
+    QCOMPARE(desk.occupiedRooms, 3);
+    QCOMPARE(desk.arrivals, 1);
+    QCOMPARE(desk.departures, 1);
+
+    ModelData data;
+    for (const Room &room : rooms(4))
+        data.rooms.append(room);
+    for (const Booking &booking : bookings)
+        data.bookings.append(booking);
+    const QJsonObject phone = MobileFigures::dashboard(data, kToday);
+    QCOMPARE(phone.value("today_occupied").toInt(), desk.occupiedRooms);
+    QCOMPARE(phone.value("today_available").toInt(), desk.activeRooms - desk.occupiedRooms);
+    QCOMPARE(phone.value("today_arrivals").toInt(), desk.arrivals);
+    QCOMPARE(phone.value("today_departures").toInt(), desk.departures);
+    QCOMPARE(phone.value("occupancy_rate").toDouble(), desk.occupancyPercent);
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestDashboardFigures)
