@@ -406,9 +406,24 @@ InvoiceAccount::Refusal InvoiceService::recordInvoicePayment(int invoiceId, qint
     using Refusal = InvoiceAccount::Refusal;
     Refusal refusal = Refusal::NoInvoice;
     changeInvoice(invoiceId, [&](Invoice &invoice) {
-        refusal = InvoiceAccount(invoice).paymentRefusal(cents, date);
+        const InvoiceAccount before(invoice);
+        refusal = before.paymentRefusal(cents, date);
         if (refusal != Refusal::None)
             return false;
+        // Marked paid without an entry (imported, or ticked by hand): the
+        // entries decide once there are some, so the sum it was paid with
+        // becomes its entry first and the new money is more on top.
+        if (before.isPaid() && paymentsSumCents(invoice) <= kToleranceCents && invoice.total_amount > kToleranceCents) {
+            InvoicePayment marked;
+            marked.invoice_number = invoice.invoice_number;
+            marked.payment_date = invoice.paid_date.isValid() ? invoice.paid_date
+                                                              : startOfDay(invoice.issue_date.date().isValid()
+                                                                               ? invoice.issue_date.date()
+                                                                               : date);
+            marked.amount_cents = Money::subtractCents(invoice.total_amount, paymentsSumCents(invoice));
+            marked.payment_method_id = invoice.payment_method_id;
+            invoice.payments.append(marked);
+        }
         InvoicePayment entry;
         entry.invoice_number = invoice.invoice_number;
         entry.payment_date = startOfDay(date);

@@ -258,12 +258,12 @@ private slots:
             return;
         }
         QCOMPARE(reply.status, 200);
-        QCOMPARE(invoicing.invoiceById(id)->payments.size(), entriesBefore + 1);
+        // Marked paid without an amount: that sum becomes an entry first.
+        QCOMPARE(invoicing.invoiceById(id)->payments.size(), entriesBefore + (markedPaid ? 2 : 1));
         QCOMPARE(reply.data().value("remaining").toDouble(), after.openAmount());
         QCOMPARE(reply.data().value("total_paid").toDouble(), after.paidAmount());
         QCOMPARE(reply.data().value("is_fully_paid").toBool(), after.isPaid());
-        if (!markedPaid)
-            QCOMPARE(after.openCents(), std::max<qint64>(0, open - 1000));
+        QCOMPARE(after.openCents(), std::max<qint64>(0, open - 1000));
     }
 };
 

@@ -198,12 +198,15 @@ private slots:
 
     void paymentOnPaidWithoutEntries()
     {
-        // Marked paid with no entry behind it: the entry is recorded as a
-        // window records it, the answer is the account's, and no event.
+        // Marked paid with no entry behind it: the sum it was marked paid
+        // with becomes its entry, the new money comes on top, it stays paid
+        // and no event goes out.
         const Reply reply = call("POST", pay(m_paid, ""), R"({"amount":10})");
         QCOMPARE(reply.status, 200);
-        QCOMPARE(stored(m_paid).payments.size(), 1);
+        QCOMPARE(stored(m_paid).payments.size(), 2);
         const InvoiceAccount account = m_model->invoicing().account(m_paid);
+        QVERIFY(account.isPaid());
+        QCOMPARE(account.openCents(), 0);
         QCOMPARE(reply.data().value("is_fully_paid").toBool(), account.isPaid());
         QCOMPARE(reply.data().value("remaining").toDouble(), account.openAmount());
         QVERIFY(m_sink->events.isEmpty());

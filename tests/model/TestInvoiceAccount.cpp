@@ -76,7 +76,14 @@ void TestInvoiceAccount::cases()
     // A payment on it: refused in the account's words, or recorded once.
     const qint64 before = house.entriesCents();
     QCOMPARE(house.store.invoicing().recordInvoicePayment(house.invoiceId, 5000, Issued.addDays(6)), refusal);
-    QCOMPARE(house.entriesCents(), before + (c.cancelled ? 0 : 5000));
+    // Marked paid without an amount, that sum becomes its entry first.
+    QCOMPARE(house.entriesCents(), before + (c.cancelled ? 0 : 5000) + (c.markedPaid ? c.total : 0));
+    // More money never makes a paid invoice open again, nor one less paid.
+    const InvoiceAccount paidMore = house.store.invoicing().account(house.invoiceId);
+    if (c.state == InvoiceAccount::State::Paid || c.state == InvoiceAccount::State::Cancelled)
+        QCOMPARE(paidMore.state(), c.state);
+    else
+        QCOMPARE(paidMore.openCents(), std::max<qint64>(0, c.open - 5000));
 
     // Marking it paid books only what is still open, after the booking's money.
     House fresh(c);
