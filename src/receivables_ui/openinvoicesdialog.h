@@ -48,6 +48,7 @@ public slots:
 private:
     friend class TestOpenInvoicesDialog;
     friend class TestInvoicePaths;
+    friend class TestInvoiceCases;
 
     void setupUi();
     void updateSummary();
