@@ -313,6 +313,7 @@ QWidget *InvoiceDialog::createServicesTab()
     form->addRow(dueRow);
     auto *paidRow = new QHBoxLayout;
     m_paid = new QCheckBox;
+    m_paid->setObjectName(QStringLiteral("paid"));
     paidRow->addWidget(m_paid);
     paidRow->addWidget(new QLabel(QStringLiteral("Bezahlt am:")));
     m_paidDate = dateEdit();

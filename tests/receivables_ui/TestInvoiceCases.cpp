@@ -19,6 +19,7 @@
 #include "ui/iconfont.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -193,6 +194,7 @@ private slots:
     void everyPathGivesOneAnswer();
     void statusInWholeCents_data();
     void statusInWholeCents();
+    void bookingPaymentMovesItsRow();
 };
 
 void TestInvoiceCases::everyPathGivesOneAnswer_data()
@@ -347,6 +349,25 @@ void TestInvoiceCases::statusInWholeCents()
     invoice.paid_date = QDateTime(QDate(2025, 3, 5), QTime(10, 0));
     invoice.paid_amount = paid;
     QCOMPARE(InvoiceStatus::text(InvoiceAccount(invoice), CurrencyFormat()), text);
+}
+
+// Money taken at the booking counts toward its invoice: the list's row
+// follows, and leaves once nothing is open.
+void TestInvoiceCases::bookingPaymentMovesItsRow()
+{
+    CaseHouse house(Case::Open);
+    OpenInvoiceListModel list;
+    list.setDataStore(&house.store);
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+    const int row = list.rowOfId(house.invoiceId);
+    QVERIFY(row >= 0);
+    house.bookingPayment(40.0, daysAgo(5));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(list.index(row, OpenInvoiceListModel::Open).data().toString(), QStringLiteral("60,00 €"));
+    house.bookingPayment(60.0, daysAgo(4));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(list.rowOfId(house.invoiceId), -1);
 }
 
 QUELMONT_TEST_MAIN(TestInvoiceCases)
