@@ -313,6 +313,7 @@ QWidget *InvoiceDialog::createServicesTab()
     form->addRow(dueRow);
     auto *paidRow = new QHBoxLayout;
     m_paid = new QCheckBox;
+    m_paid->setObjectName(QStringLiteral("paid"));
     paidRow->addWidget(m_paid);
     paidRow->addWidget(new QLabel(QStringLiteral("Bezahlt am:")));
     m_paidDate = dateEdit();
@@ -437,11 +438,16 @@ void InvoiceDialog::loadInvoice()
         if (index >= 0)
             m_paymentMethod->setCurrentIndex(index);
     }
-    m_paid->setChecked(invoice.is_paid);
-    if (invoice.paid_date.isValid())
-        m_paidDate->setDate(invoice.paid_date.date());
-    else if (invoice.is_paid && !invoice.payments.isEmpty())
-        m_paidDate->setDate(invoice.payments.last().payment_date.date());
+    // The box shows the account: paid also when the booking's payments
+    // settle it; a cancelled invoice is not offered as paid.
+    const InvoiceAccount account = m_store ? m_store->invoicing().account(invoice) : InvoiceAccount(invoice);
+    m_paid->setChecked(account.isPaid());
+    if (account.paidDate().isValid())
+        m_paidDate->setDate(account.paidDate());
+    m_paid->setEnabled(!account.isCancelled());
+    m_paidDate->setEnabled(!account.isCancelled());
+    m_shownPaid = m_paid->isChecked();
+    m_shownPaidDate = m_paidDate->date();
     m_zeroDays->setChecked(!invoice.due_date.isValid());
     if (invoice.due_date.isValid())
         m_dueDate->setDate(invoice.due_date.date());
@@ -573,7 +579,15 @@ Invoice InvoiceDialog::buildRecord(const QList<InvoicePosition> &lines) const
     record.setTotalAmount(total);
     record.positions = lines;
     record.payment_method_id = m_paymentMethod->currentData().toInt();
-    record.is_paid = m_paid->isChecked();
+    // An edited invoice keeps its stored paid state (a cancelled one always)
+    // unless the user changed what the box showed.
+    const bool paidChanged = !m_editing
+        || (m_paid->isEnabled()
+            && (m_paid->isChecked() != m_shownPaid || m_paidDate->date() != m_shownPaidDate));
+    if (paidChanged) {
+        record.is_paid = m_paid->isChecked();
+        record.paid_date = record.is_paid ? dayStart(m_paidDate->date()) : QDateTime();
+    }
     record.notes = m_introText->toPlainText();
     if (m_templateCombo->currentData().toInt() > 0)
         record.template_id = m_templateCombo->currentData().toInt();
@@ -584,8 +598,13 @@ Invoice InvoiceDialog::buildRecord(const QList<InvoicePosition> &lines) const
         record.setPaidAmount(record.is_paid ? total : 0.0);
     } else if (record.is_paid) {
         record.setPaidAmount(total);
+    } else if (paidChanged) {
+        // Marked open again: what its entries paid stays.
+        qint64 entries = 0;
+        for (const InvoicePayment &payment : record.payments)
+            entries += payment.amount_cents;
+        record.paid_amount = std::max<qint64>(entries, 0);
     }
-    record.paid_date = record.is_paid ? dayStart(m_paidDate->date()) : QDateTime();
     if (!m_editing)
         record.currency_code = CurrencyFormat::fromDataStore(m_store).code();
     return record;

@@ -106,6 +106,10 @@ private:
     QDateEdit *m_dueDate = nullptr;
     QCheckBox *m_paid = nullptr;
     QDateEdit *m_paidDate = nullptr;
+    // The paid state an edited invoice was shown with; stored again only
+    // when the user changes it.
+    bool m_shownPaid = false;
+    QDate m_shownPaidDate;
     QComboBox *m_templateCombo = nullptr;
     QLineEdit *m_salutation = nullptr;
     QTextEdit *m_introText = nullptr;

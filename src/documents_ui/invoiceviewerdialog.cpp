@@ -7,7 +7,7 @@
 #include "documents_ui/mailsending.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
-#include "receivables/invoicepaymentstate.h"
+#include "documents/invoicestatus.h"
 #include "ui/bankdetailscheck.h"
 #include "ui/iconfont.h"
 #include "ui/messageprompt.h"
@@ -63,11 +63,11 @@ void InvoiceViewerDialog::setupUi()
 QString InvoiceViewerDialog::statusLine() const
 {
     const Invoice &invoice = *m_records.invoice;
-    const QString glyph =
-        IconFont::html(InvoicePaymentState::isPaid(invoice) ? IconFont::Icon::Check : IconFont::Icon::Warning);
+    const InvoiceAccount account = m_store ? m_store->invoicing().account(invoice) : InvoiceAccount(invoice);
+    const QString glyph = IconFont::html(account.isPaid() ? IconFont::Icon::Check : IconFont::Icon::Warning);
     return QStringLiteral("<b>Status:</b> <span style='color: %1;'>%2%3</span>")
-        .arg(InvoicePaymentState::color(invoice).name(), glyph + QStringLiteral("  "),
-             InvoicePaymentState::text(invoice, CurrencyFormat::fromDataStore(m_store)).toHtmlEscaped());
+        .arg(InvoiceStatus::color(account).name(), glyph + QStringLiteral("  "),
+             InvoiceStatus::text(account, CurrencyFormat::fromDataStore(m_store)).toHtmlEscaped());
 }
 
 void InvoiceViewerDialog::printInvoice()

@@ -5,8 +5,8 @@
 #include "model/datastore.h"
 #include "model/guestgreeting.h"
 #include "model/guestrepository.h"
+#include "model/invoiceaccount.h"
 #include "model/invoiceservice.h"
-#include "receivables/invoicepaymentstate.h"
 
 #include <QHash>
 #include <QSet>
@@ -79,20 +79,23 @@ QList<ReminderCandidate> PaymentReminderService::overdueInvoices() const
     const QDate today = QDate::currentDate();
     m_store->invoicing().updateInvoicePaymentStates();
     const QList<Invoice> open = m_store->invoicing().openInvoices();
+    // One pass over the payments for the whole run: money taken at the
+    // booking counts toward its invoices.
+    const InvoiceAccounts accounts = m_store->invoicing().accounts();
 
     for (const Invoice &invoice : open) {
-        if (!invoice.due_date.isValid() || invoice.due_date.date() >= today
-            || InvoicePaymentState::isPaid(invoice))
+        const InvoiceAccount account = accounts.of(invoice);
+        if (!account.isOverdue(today))
             continue;
         ReminderCandidate row;
         row.invoiceId = invoice.id;
         row.invoiceNumber = invoice.invoice_number;
         row.totalAmount = invoice.totalAmount();
-        row.openAmount = std::max(0.0, invoice.totalAmount() - invoice.paidAmount());
+        row.openAmount = account.openAmount();
         row.dueDate = invoice.due_date.date();
         row.currentLevel = invoice.dunning_level;
         row.daysOverdue = daysOverdue(invoice, today);
-        row.due = isReminderDue(invoice, today);
+        row.due = isReminderDue(invoice, account, today);
         result.append(row);
         bookingOfRow.append(invoice.booking_id);
     }
@@ -149,9 +152,9 @@ int PaymentReminderService::daysOverdue(const Invoice &invoice, const QDate &tod
     return int(invoice.due_date.date().daysTo(today));
 }
 
-bool PaymentReminderService::isReminderDue(const Invoice &invoice, const QDate &today)
+bool PaymentReminderService::isReminderDue(const Invoice &invoice, const InvoiceAccount &account, const QDate &today)
 {
-    if (InvoicePaymentState::isPaid(invoice) || invoice.storno_date.isValid())
+    if (account.openCents() <= 0)
         return false;
     const int days = daysOverdue(invoice, today);
     if (days <= 0)
@@ -295,7 +298,7 @@ bool PaymentReminderService::recordReminder(int invoiceId, int level)
     invoice.last_reminder_date = now;
     invoice.reminder_history.append(now);
     const qint64 fee = Money::fromEuros(templateForLevel(level).fee);
-    if (fee > InvoicePaymentState::ToleranceCents && invoice.dunning_fees <= InvoicePaymentState::ToleranceCents)
+    if (fee > InvoiceAccount::ToleranceCents && invoice.dunning_fees <= InvoiceAccount::ToleranceCents)
         invoice.dunning_fees = fee;
     return m_store->invoicing().updateInvoice(invoice);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 class DataStore;
+class InvoiceAccount;
 class QTimer;
 struct Invoice;
 
@@ -62,8 +63,11 @@ public:
     QList<ReminderCandidate> dueReminders(int minDaysOverdue = 1) const;
 
     // Due once the level's threshold (7, 21, 35, 49 days) is reached; a
-    // reminder of the last 14 days always holds the next one.
-    static bool isReminderDue(const Invoice &invoice, const QDate &today = QDate::currentDate());
+    // reminder of the last 14 days always holds the next one. Never for an
+    // invoice whose account has nothing open (paid, also on its booking,
+    // or cancelled).
+    static bool isReminderDue(const Invoice &invoice, const InvoiceAccount &account,
+                              const QDate &today = QDate::currentDate());
     static int daysOverdue(const Invoice &invoice, const QDate &today = QDate::currentDate());
     // Level + 1, at most 3.
     static int nextLevel(const Invoice &invoice);

@@ -95,16 +95,6 @@ bool fitsPartially(qint64 cents, qint64 open)
 
 namespace StatementMatcher {
 
-qint64 openCents(const Invoice &invoice)
-{
-    return InvoiceService::openCentsAfterEntries(invoice);
-}
-
-bool isOpen(const Invoice &invoice)
-{
-    return openCents(invoice) > 0;
-}
-
 qint64 toCents(double euros)
 {
     return Money::fromEuros(euros);
@@ -153,10 +143,15 @@ ApplyResult apply(DataStore &store, const BankStatementParser &parser, int payme
     if (!method)
         paymentMethodId = 0;
     const QList<int> rank = ranks(parser.transactions());
+    // What is open on each invoice's account, the booking payments gone
+    // through once for the whole statement.
     QHash<int, qint64> open;
-    const RecordList<Invoice> invoices = store.invoices();
-    for (const Invoice &invoice : invoices)
-        open.insert(invoice.id, openCents(invoice));
+    {
+        const InvoiceAccounts accounts = store.invoicing().accounts();
+        const RecordList<Invoice> invoices = store.invoices();
+        for (const Invoice &invoice : invoices)
+            open.insert(invoice.id, accounts.of(invoice).openCents());
+    }
 
     for (int i = 0; i < parser.count(); ++i) {
         const BankTransaction &t = parser.transaction(i);
@@ -170,7 +165,8 @@ ApplyResult apply(DataStore &store, const BankStatementParser &parser, int payme
             const qint64 cents = std::min(toCents(t.matchedAmount), left);
             if (cents <= 0)
                 continue;
-            if (!store.invoicing().addInvoicePayment(t.matchedInvoiceId, Money::toEuros(cents), t.date, paymentMethodId, note))
+            if (store.invoicing().recordInvoicePayment(t.matchedInvoiceId, cents, t.date, paymentMethodId, note)
+                != InvoiceAccount::Refusal::None)
                 continue;
             left -= cents;
             ++result.count;
@@ -485,6 +481,15 @@ public:
         }
         return m_sums;
     }
+    // Every invoice's account, the booking payments counted toward it.
+    const InvoiceAccounts &accounts()
+    {
+        if (!m_accountsMade) {
+            m_accounts = m_store.invoicing().accounts();
+            m_accountsMade = true;
+        }
+        return m_accounts;
+    }
     qint64 totalAt(int place)
     {
         qint64 &total = m_totals[place];
@@ -504,6 +509,8 @@ private:
     QList<qint64> m_totals;
     QHash<int, BookingAccount::PaymentSums> m_sums;
     bool m_sumsMade = false;
+    InvoiceAccounts m_accounts;
+    bool m_accountsMade = false;
 };
 
 void BankStatementParser::match(const DataStore *store)
@@ -544,34 +551,32 @@ void BankStatementParser::matchInvoices(MatchContext &context)
         else if (t.isMatched && t.matchedBookingId > 0)
             bookingMatched[t.matchedBookingId] += toCents(t.matchedAmount);
     }
-    // Bookings with money paid on the booking itself.
-    QSet<int> paidBookings;
-    for (const Payment &payment : store->paymentList())
-        paidBookings.insert(payment.booking_id);
-    for (auto it = bookingMatched.cbegin(); it != bookingMatched.cend(); ++it)
-        paidBookings.insert(it.key());
-
     // Model order decides among the candidates; the indexes only find them:
-    // every match needs the invoice number or the guest's surname.
+    // every match needs the invoice number or the guest's surname. What is
+    // open is the account's: money paid on the booking counts already.
+    const InvoiceAccounts &accounts = context.accounts();
     QList<qint64> open(invoices.size(), 0);
     QList<QStringList> surnames(invoices.size());
-    QHash<int, QList<int>> openByPaidBooking;
+    QHash<int, QList<int>> openByMatchedBooking;
     WordIndex byNumber;
     byNumber.reserve(invoices.size());
     for (int i = 0; i < invoices.size(); ++i) {
         const Invoice &invoice = invoices.at(i);
-        if (invoice.storno_date.isValid() || invoice.total_amount <= 0)
+        if (invoice.total_amount <= 0)
+            continue;
+        const InvoiceAccount account = accounts.of(invoice);
+        if (account.isCancelled())
             continue;
         // Settled invoices are found by number too, to tell a second
         // transfer of a paid one.
         byNumber.add(invoice.invoice_number, i);
-        open[i] = openCents(invoice);
+        open[i] = account.openCents();
         if (open.at(i) <= 0)
             continue;
         if (invoice.booking_id <= 0)
             continue;
-        if (paidBookings.contains(invoice.booking_id))
-            openByPaidBooking[invoice.booking_id] << i;
+        if (bookingMatched.contains(invoice.booking_id))
+            openByMatchedBooking[invoice.booking_id] << i;
         const int place = context.placeOf(invoice.booking_id);
         if (place >= 0)
             surnames[i] = context.surnameAt(place);
@@ -579,19 +584,11 @@ void BankStatementParser::matchInvoices(MatchContext &context)
 
     byNumber.build();
 
-    // Money paid on the booking itself, beyond what its invoices show,
-    // settles its open invoices in model order.
-    const QList<int> creditors = openByPaidBooking.keys();
-    const QHash<int, BookingAccount::PaymentSums> &sums = context.paidSums();
-    for (const int bookingId : creditors) {
-        const int place = context.placeOf(bookingId);
-        if (place < 0)
-            continue;
-        const BookingAccount::PaymentSums paid = sums.value(bookingId);
-        const double byBooking = paid.byBooking + Money::toEuros(bookingMatched.value(bookingId));
-        qint64 credit = toCents(BookingAccount::paidOf(Money::toEuros(context.totalAt(place)), byBooking, paid.byInvoices))
-            - toCents(paid.byInvoices);
-        for (const int i : openByPaidBooking.value(bookingId)) {
+    // A line of this statement already matched to the booking pays its
+    // open invoices in model order, as it will once booked.
+    for (auto it = openByMatchedBooking.cbegin(); it != openByMatchedBooking.cend(); ++it) {
+        qint64 credit = bookingMatched.value(it.key());
+        for (const int i : it.value()) {
             if (credit <= 0)
                 break;
             const qint64 take = std::min(credit, open.at(i));

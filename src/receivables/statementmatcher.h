@@ -7,15 +7,8 @@
 class BankStatementParser;
 class DataStore;
 struct BankTransaction;
-struct Invoice;
 
 namespace StatementMatcher {
-
-// What is still open on an invoice, in cents; 0 for a settled or
-// cancelled one. The one place the statement import and the open-invoices
-// list ask.
-qint64 openCents(const Invoice &invoice);
-bool isOpen(const Invoice &invoice);
 
 qint64 toCents(double euros);
 
@@ -35,7 +28,8 @@ struct ApplyResult {
 };
 
 // Books every matched line that is not already imported: an invoice match
-// as an invoice payment capped at what is open on the invoice then, a
+// as an invoice payment (the model's one payment operation; a refused one
+// is skipped) capped at what is open on the invoice's account then, a
 // booking match as a booking payment, each with the given payment method
 // (0: none). Recomputes the payment states once.
 ApplyResult apply(DataStore &store, const BankStatementParser &parser, int paymentMethodId);

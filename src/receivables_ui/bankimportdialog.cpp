@@ -424,11 +424,12 @@ void BankStatementImportDialog::populateInvoiceCombo()
     m_invoiceComboFilled = true;
     m_invoiceCombo->clear();
     m_invoiceCombo->addItem(tr("-- Keine --"), 0);
+    const InvoiceAccounts accounts = m_store->invoicing().accounts();
     for (const Invoice &invoice : m_store->invoicing().openInvoices()) {
         const QString number = invoice.invoice_number.isEmpty() ? QString::number(invoice.id) : invoice.invoice_number;
         m_invoiceCombo->addItem(tr("#%1 — %2 (%3 offen)")
                                     .arg(number, formatAmount(invoice.totalAmount()),
-                                         formatAmount(StatementMatcher::openCents(invoice) / 100.0)),
+                                         formatAmount(accounts.of(invoice).openAmount())),
                                 invoice.id);
     }
 }
@@ -444,7 +445,8 @@ void BankStatementImportDialog::onManualMatch()
     const Invoice *invoice = m_store->invoicing().invoiceById(invoiceId);
     if (!invoice || t.amount <= 0 || t.alreadyImported)
         return;
-    const qint64 cents = std::min(StatementMatcher::toCents(t.amount), StatementMatcher::openCents(*invoice));
+    const qint64 cents =
+        std::min(StatementMatcher::toCents(t.amount), m_store->invoicing().account(*invoice).openCents());
     if (cents <= 0)
         return;
     const int shown = m_shownIndex;

@@ -6,9 +6,9 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
-#include "receivables/invoicepaymentstate.h"
+#include "documents/invoicestatus.h"
+#include "model/bookingrecords.h"
 #include "receivables/paymentreminderservice.h"
-#include "receivables/statementmatcher.h"
 
 #include <QBrush>
 #include <QSet>
@@ -45,22 +45,15 @@ QStringList OpenInvoiceListModel::headers() const
 QList<int> OpenInvoiceListModel::currentIds() const
 {
     DataStore *store = dataStore();
-    QList<Invoice> listed = store->invoicing().openInvoices();
     // An unpaid down payment is still owed, so it is listed as well.
-    for (const Invoice &invoice : store->invoices()) {
-        if (invoice.is_down_payment && !invoice.storno_date.isValid() && invoice.total_amount >= 1
-            && StatementMatcher::isOpen(invoice))
-            listed.append(invoice);
-    }
-    QList<Invoice> kept;
-    for (const Invoice &invoice : std::as_const(listed)) {
+    QList<Invoice> kept = store->invoicing().openInvoices(true);
+    m_accounts = store->invoicing().accounts();
+    kept.removeIf([this](const Invoice &invoice) {
         if (!invoice.issue_date.isValid())
-            continue;
+            return true;
         const QDate issued = invoice.issue_date.date();
-        if ((m_year > 0 && issued.year() != m_year) || (m_month > 0 && issued.month() != m_month))
-            continue;
-        kept.append(invoice);
-    }
+        return (m_year > 0 && issued.year() != m_year) || (m_month > 0 && issued.month() != m_month);
+    });
     std::stable_sort(kept.begin(), kept.end(),
                      [](const Invoice &a, const Invoice &b) { return a.issue_date < b.issue_date; });
     QList<int> ids;
@@ -74,16 +67,14 @@ QList<int> OpenInvoiceListModel::currentIds() const
     return ids;
 }
 
-const Invoice *OpenInvoiceListModel::invoice(int id) const
+const OpenInvoiceListModel::Row *OpenInvoiceListModel::row(int id) const
 {
-    auto it = m_invoices.find(id);
-    if (it == m_invoices.end()) {
+    auto it = m_rows.find(id);
+    if (it == m_rows.end()) {
         const Invoice *stored = dataStore()->invoicing().invoiceById(id);
         if (!stored)
             return nullptr;
-        Invoice copy = *stored;
-        InvoiceService::updateInvoicePaymentState(copy);
-        it = m_invoices.insert(id, copy);
+        it = m_rows.insert(id, Row{*stored, m_accounts.of(*stored)});
     }
     return &*it;
 }
@@ -91,16 +82,25 @@ const Invoice *OpenInvoiceListModel::invoice(int id) const
 const Invoice *OpenInvoiceListModel::invoiceAt(int row) const
 {
     const int id = idAt(row);
-    return id > 0 ? invoice(id) : nullptr;
+    const Row *found = id > 0 ? this->row(id) : nullptr;
+    return found ? &found->invoice : nullptr;
+}
+
+InvoiceAccount OpenInvoiceListModel::accountAt(int row) const
+{
+    const int id = idAt(row);
+    const Row *found = id > 0 ? this->row(id) : nullptr;
+    return found ? found->account : InvoiceAccount();
 }
 
 QVariant OpenInvoiceListModel::cell(int id, int column, int role) const
 {
-    const Invoice *found = invoice(id);
+    const Row *found = row(id);
     if (!found)
         return QVariant();
-    const Invoice &inv = *found;
-    const bool overdue = inv.due_date.isValid() && inv.due_date.date() < QDate::currentDate();
+    const Invoice &inv = found->invoice;
+    const InvoiceAccount &account = found->account;
+    const bool overdue = account.isOverdue(QDate::currentDate());
     switch (role) {
     case Qt::DisplayRole: {
         DataStore *store = dataStore();
@@ -123,11 +123,11 @@ QVariant OpenInvoiceListModel::cell(int id, int column, int role) const
         case Amount:
             return CurrencyFormat::fromDataStore(dataStore()).format(inv.totalAmount());
         case Open:
-            return CurrencyFormat::fromDataStore(dataStore()).format(StatementMatcher::openCents(inv) / 100.0);
+            return CurrencyFormat::fromDataStore(dataStore()).format(account.openAmount());
         case Level:
             return inv.dunning_level < 1 ? kDash : PaymentReminderService::levelName(inv.dunning_level);
         case State:
-            return InvoicePaymentState::text(inv, CurrencyFormat::fromDataStore(dataStore()));
+            return InvoiceStatus::text(account, CurrencyFormat::fromDataStore(dataStore()));
         default:
             return QVariant();
         }
@@ -138,7 +138,7 @@ QVariant OpenInvoiceListModel::cell(int id, int column, int role) const
         if (column == Level && inv.dunning_level >= 1)
             return QBrush(PaymentReminderService::levelColor(inv.dunning_level));
         if (column == State)
-            return QBrush(InvoicePaymentState::color(inv));
+            return QBrush(InvoiceStatus::color(account));
         return QVariant();
     case Qt::TextAlignmentRole:
         return column == Open ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
@@ -153,21 +153,79 @@ QVariant OpenInvoiceListModel::cell(int id, int column, int role) const
     }
 }
 
+QSet<int> OpenInvoiceListModel::movedRowsOfBookings(const QSet<int> &bookingIds) const
+{
+    DataStore *store = dataStore();
+    QSet<int> related;
+    for (int bookingId : bookingIds)
+        related.unite(store->bookingService().relatedBookingIds(bookingId));
+    QList<const Invoice *> candidates;
+    for (int id : ids()) {
+        const Invoice *stored = store->invoicing().invoiceById(id);
+        if (stored && related.contains(stored->booking_id))
+            candidates.append(stored);
+    }
+    QSet<int> rows;
+    if (candidates.isEmpty())
+        return rows;
+    const InvoiceAccounts now = store->invoicing().accounts();
+    for (const Invoice *stored : std::as_const(candidates)) {
+        const int id = stored->id;
+        const auto shown = m_rows.constFind(id);
+        const InvoiceAccount account = now.of(*stored);
+        if (shown == m_rows.cend() || shown->account.openCents() != account.openCents()
+            || shown->account.paidCents() != account.paidCents() || shown->account.state() != account.state()
+            || shown->account.paidDate() != account.paidDate())
+            rows.insert(id);
+    }
+    return rows;
+}
+
 RecordTableModel::Touch OpenInvoiceListModel::touchedBy(const ModelChange &change) const
 {
     if (change.ids.isEmpty() && (change.kind == ModelChange::Invoice || change.kind == ModelChange::Booking
-                                 || change.kind == ModelChange::Guest || change.kind == ModelChange::Room))
+                                 || change.kind == ModelChange::Guest || change.kind == ModelChange::Room
+                                 || change.kind == ModelChange::Payment))
         return Touch::everything();
     const QSet<int> named(change.ids.cbegin(), change.ids.cend());
     QSet<int> rows;
     DataStore *store = dataStore();
     switch (change.kind) {
-    case ModelChange::Invoice:
-        return Touch::rows(change.ids);
+    case ModelChange::Invoice: {
+        // The booking's payments go to its oldest open invoices first, so a
+        // change of one invoice may move what its siblings have open.
+        QSet<int> bookings;
+        for (int id : change.ids) {
+            const Invoice *stored = store->invoicing().invoiceById(id);
+            if (!stored)
+                return Touch::everything(); // gone: its booking is unknown
+            if (stored->booking_id > 0)
+                bookings.insert(stored->booking_id);
+        }
+        rows = movedRowsOfBookings(bookings);
+        rows.unite(named);
+        return Touch::rows(rows);
+    }
+    case ModelChange::Payment: {
+        // A booking payment counts toward the booking's invoices.
+        QSet<int> bookings;
+        for (const Payment &payment : store->paymentList()) {
+            if (named.contains(payment.id))
+                bookings.insert(payment.booking_id);
+        }
+        if (change.action == ModelChange::Removed || bookings.size() < named.size())
+            return Touch::everything(); // a payment gone: its booking is unknown
+        bookings.remove(0);
+        rows = movedRowsOfBookings(bookings);
+        // An invoice it settles leaves the list, one it no longer does
+        // comes back: the listing is read again either way.
+        return rows.isEmpty() ? Touch::membership() : Touch::rows(rows);
+    }
     case ModelChange::Booking:
     case ModelChange::Guest:
     case ModelChange::Room:
-        // The guest and unit columns come from the invoice's booking.
+        // The guest and unit columns come from the invoice's booking, and a
+        // booking's group decides which payments count toward it.
         for (int id : ids()) {
             const Invoice *stored = store->invoicing().invoiceById(id);
             const Booking *booking =
@@ -179,6 +237,8 @@ RecordTableModel::Touch OpenInvoiceListModel::touchedBy(const ModelChange &chang
             if (key > 0 && named.contains(key))
                 rows.insert(id);
         }
+        if (change.kind == ModelChange::Booking)
+            rows.unite(movedRowsOfBookings(named));
         return rows.isEmpty() ? Touch::nothing() : Touch::rows(rows);
     case ModelChange::Settings:
         // The amounts are in the house's currency.

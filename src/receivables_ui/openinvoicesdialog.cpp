@@ -5,12 +5,9 @@
 
 #include "documents/currencyformat.h"
 #include "documents_ui/invoiceviewerdialog.h"
-#include "receivables/invoicepaymentstate.h"
 #include "receivables/paymentreminderservice.h"
 #include "receivables_ui/paymentreminderdialog.h"
 #include "receivables_ui/paymenttrackingdialog.h"
-
-#include "receivables/statementmatcher.h"
 
 #include "documents/documentprinter.h"
 #include "documents/documenttemplateengine.h"
@@ -23,12 +20,8 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "ui/messageprompt.h"
-#include "ui/paymentform.h"
 
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,36 +37,6 @@ namespace {
 QString euros(const DataStore *store, double amount)
 {
     return CurrencyFormat::fromDataStore(store).format(amount);
-}
-
-bool isPaid(const Invoice &invoice)
-{
-    return !StatementMatcher::isOpen(invoice);
-}
-
-OpenInvoicesDialog::PaidDateAndMethod askPaidDateAndMethod(QWidget *parent, DataStore *store, const QDate &initial)
-{
-    OpenInvoicesDialog::PaidDateAndMethod result;
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Zahlung erfassen"));
-    dialog.setMinimumWidth(360);
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *label = new QLabel(QStringLiteral("Rechnung als bezahlt markieren:"));
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    auto *form = new PaymentForm(store, &dialog, PaymentForm::Fields::DateAndMethod);
-    form->setDateLabel(QStringLiteral("Bezahlt am:"));
-    form->setDate(initial);
-    layout->addWidget(form);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() == QDialog::Accepted) {
-        result.date = form->date();
-        result.paymentMethodId = form->methodId();
-    }
-    return result;
 }
 
 } // namespace
@@ -191,11 +154,9 @@ void OpenInvoicesDialog::updateSummary()
     int overdue = 0;
     const int count = m_model->rowCount();
     for (int row = 0; row < count; ++row) {
-        const Invoice *invoice = m_model->invoiceAt(row);
-        if (!invoice)
-            continue;
-        openTotal += StatementMatcher::openCents(*invoice) / 100.0;
-        if (invoice->due_date.isValid() && invoice->due_date.date() < today)
+        const InvoiceAccount account = m_model->accountAt(row);
+        openTotal += account.openAmount();
+        if (account.isOverdue(today))
             ++overdue;
     }
     if (count == 0) {
@@ -229,13 +190,14 @@ QMenu *OpenInvoicesDialog::buildContextMenu(int row)
         return nullptr;
     m_table->setCurrentIndex(m_model->index(row, 0));
 
+    const InvoiceAccount account = m_store->invoicing().account(*invoice);
     auto *menu = new QMenu(this);
-    if (isPaid(*invoice)) {
+    if (account.isPaid()) {
         connect(menu->addAction(tr("Als offen markieren")), &QAction::triggered, this,
                 [this, id] { setInvoicePaidState(id, QStringLiteral("unpaid")); });
         connect(menu->addAction(tr("Bezahlt am ändern.")), &QAction::triggered, this,
                 [this, id] { setInvoicePaidState(id, QStringLiteral("change_date")); });
-    } else {
+    } else if (!account.isCancelled()) {
         connect(menu->addAction(tr("Als bezahlt markieren…")), &QAction::triggered, this,
                 [this, id] { setInvoicePaidState(id, QStringLiteral("paid")); });
         connect(menu->addAction(tr("Teilzahlung erfassen…")), &QAction::triggered, this,
@@ -266,21 +228,23 @@ void OpenInvoicesDialog::setInvoicePaidState(int invoiceId, const QString &actio
     const Invoice *invoice = m_store && invoiceId > 0 ? m_store->invoicing().invoiceById(invoiceId) : nullptr;
     if (!invoice)
         return;
-    bool ok = false;
+    // The list follows the model's change by itself.
     if (action == QLatin1String("unpaid")) {
-        ok = m_store->invoicing().markInvoiceUnpaid(invoiceId);
-    } else {
-        const QDate initial = invoice->paid_date.isValid() ? invoice->paid_date.date() : QDate::currentDate();
-        const PaidDateAndMethod answer = m_paidDateAsker ? m_paidDateAsker(this, m_store, initial)
-                                                         : askPaidDateAndMethod(this, m_store, initial);
-        if (answer.date.isNull())
-            return;
-        // The model books only what is still open, or moves the settling
-        // entry when the invoice is paid already.
-        ok = m_store->invoicing().markInvoicePaid(invoiceId, answer.date, answer.paymentMethodId);
+        m_store->invoicing().markInvoiceUnpaid(invoiceId);
+        return;
     }
-    if (ok)
-        refreshTable();
+    const QDate paidOn = m_store->invoicing().account(*invoice).paidDate();
+    const QDate initial = paidOn.isValid() ? paidOn : QDate::currentDate();
+    const PaidDateQuestion::Answer answer = m_paidDateAsker ? m_paidDateAsker(this, initial, m_store)
+                                                            : PaidDateQuestion::ask(this, initial, m_store);
+    if (!answer.accepted())
+        return;
+    // The model records only what is still open after the invoice's and its
+    // booking's payments, or moves the settling entry of a paid invoice.
+    const InvoiceAccount::Refusal refusal =
+        m_store->invoicing().settleInvoice(invoiceId, answer.date, answer.paymentMethodId);
+    if (refusal != InvoiceAccount::Refusal::None)
+        MessagePrompt::warning(this, tr("Zahlungsstatus"), InvoiceAccount::refusalText(refusal));
 }
 
 QString OpenInvoicesDialog::invoiceHtml(int invoiceId) const

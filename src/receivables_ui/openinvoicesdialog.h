@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/paiddatequestion.h"
+
 #include <QDate>
 #include <QDialog>
-
 
 #include <functional>
 
@@ -26,12 +27,9 @@ public:
     explicit OpenInvoicesDialog(DataStore *store, QWidget *parent = nullptr);
 
     // Answers this dialog's paid-date question (date null: cancelled)
-    // instead of the dialog; an empty asker brings the dialog back.
-    struct PaidDateAndMethod {
-        QDate date;
-        int paymentMethodId = 0;
-    };
-    using PaidDateAsker = std::function<PaidDateAndMethod(QWidget *parent, DataStore *store, const QDate &initial)>;
+    // instead of PaidDateQuestion; an empty asker brings the question back.
+    using PaidDateAsker =
+        std::function<PaidDateQuestion::Answer(QWidget *parent, const QDate &initial, DataStore *store)>;
     void setPaidDateAsker(PaidDateAsker asker) { m_paidDateAsker = std::move(asker); }
 
 signals:
@@ -50,6 +48,7 @@ public slots:
 private:
     friend class TestOpenInvoicesDialog;
     friend class TestInvoicePaths;
+    friend class TestInvoiceCases;
 
     void setupUi();
     void updateSummary();

@@ -3,7 +3,7 @@
 #include "documents/currencyformat.h"
 #include "foundation/money.h"
 #include "model/invoiceservice.h"
-#include "receivables/invoicepaymentstate.h"
+#include "documents/invoicestatus.h"
 
 #include <QBrush>
 #include <QDate>
@@ -20,7 +20,8 @@ QString dayText(const QDate &day)
 PaymentPlanListModel::PaymentPlanListModel(QObject *parent)
     : InvoiceRowsModel(parent)
 {
-    followEvery({ModelChange::PaymentPlan});
+    // The booking's payments count toward the invoice too.
+    followEvery({ModelChange::PaymentPlan, ModelChange::Payment});
 }
 
 QStringList PaymentPlanListModel::headers() const
@@ -54,15 +55,17 @@ PaymentPlanListRow PaymentPlanListModel::buildRow(int id) const
     if (place < 0)
         return row;
     const PaymentPlanEntry &entry = plan->entries.at(place);
-    Invoice current = *invoice;
-    InvoiceService::updateInvoicePaymentState(current);
+    const InvoiceAccount account = store->invoicing().account(*invoice);
     QString status;
     if (entry.is_paid) {
         status = tr("Bezahlt am %1").arg(dayText(entry.paid_date.date()));
-        row.statusColor = QColor(129, 199, 132);
-    } else if (InvoicePaymentState::isPaid(current)) {
+        row.statusColor = InvoiceStatus::color(InvoiceAccount::State::Paid);
+    } else if (account.isPaid()) {
         status = tr("Bezahlt");
-        row.statusColor = QColor(129, 199, 132);
+        row.statusColor = InvoiceStatus::color(account);
+    } else if (account.isCancelled()) {
+        status = InvoiceStatus::text(account, CurrencyFormat::fromDataStore(store));
+        row.statusColor = InvoiceStatus::color(account);
     } else if (entry.due_date.isValid() && entry.due_date < QDate::currentDate()) {
         status = tr("⚠ Überfällig");
         row.statusColor = QColor(244, 67, 54);

@@ -11,7 +11,7 @@
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "receivables/instalmentplan.h"
-#include "receivables/invoicepaymentstate.h"
+#include "documents/invoicestatus.h"
 #include "ui/iconfont.h"
 #include "ui/messageprompt.h"
 #include "ui/paymentform.h"
@@ -83,6 +83,11 @@ PaymentTrackingDialog::PaymentTrackingDialog(DataStore *store, int invoiceId, QW
         DataStore *const store = m_store;
         const int id = m_invoiceId;
         m_watch->follow<Invoice>(id, [store, id] { return store->invoicing().invoiceById(id); });
+        // The booking's payments count toward the invoice too.
+        connect(m_store, &DataStore::changed, this, [this](const ModelChange &change) {
+            if (change.kind == ModelChange::Payment)
+                refreshUi();
+        });
     }
 }
 
@@ -211,9 +216,7 @@ void PaymentTrackingDialog::refreshUi()
     m_paymentsTable->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     m_planTable->resizeColumnsToContents();
     m_planTable->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-    const Invoice *found = invoice();
-    const qint64 open = found ? InvoicePaymentState::outstandingCents(*found) : 0;
-    m_form->setOpenAmount(open > InvoicePaymentState::ToleranceCents ? Money::toEuros(open) : 0.0);
+    m_form->setOpenAmount(m_store->invoicing().account(m_invoiceId).openAmount());
 }
 
 void PaymentTrackingDialog::showFigures()
@@ -221,22 +224,22 @@ void PaymentTrackingDialog::showFigures()
     const Invoice *found = invoice();
     if (!found)
         return;
-    Invoice current = *found;
-    InvoiceService::updateInvoicePaymentState(current);
+    const InvoiceAccount account = m_store->invoicing().account(*found);
 
-    m_totalLabel->setText(tr("Gesamt: %1").arg(euroText(m_store, current.total_amount)));
-    m_paidLabel->setText(tr("Bezahlt: %1").arg(euroText(m_store, current.paid_amount)));
-    const qint64 open = InvoicePaymentState::outstandingCents(current);
-    m_openLabel->setText(tr("Offen: %1").arg(euroText(m_store, open)));
+    m_totalLabel->setText(tr("Gesamt: %1").arg(euroText(m_store, account.totalCents())));
+    m_paidLabel->setText(tr("Bezahlt: %1").arg(euroText(m_store, account.paidCents())));
+    m_openLabel->setText(tr("Offen: %1").arg(euroText(m_store, account.openCents())));
     int progress = 0;
-    if (current.total_amount > InvoicePaymentState::ToleranceCents)
-        progress = int(std::min<qint64>(100, current.paid_amount * 100 / current.total_amount));
+    if (account.isPaid())
+        progress = 100;
+    else if (account.totalCents() > InvoiceAccount::ToleranceCents)
+        progress = int(std::min<qint64>(100, account.paidCents() * 100 / account.totalCents()));
     m_progress->setValue(std::max(0, progress));
-    m_statusLabel->setText(InvoicePaymentState::text(current, CurrencyFormat::fromDataStore(m_store)));
+    m_statusLabel->setText(InvoiceStatus::text(account, CurrencyFormat::fromDataStore(m_store)));
     m_statusLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
-                                     .arg(InvoicePaymentState::color(current).name()));
+                                     .arg(InvoiceStatus::color(account).name()));
 
-    const bool hasPlan = m_store->invoicing().activePaymentPlanForInvoice(current.id) != nullptr;
+    const bool hasPlan = m_store->invoicing().activePaymentPlanForInvoice(found->id) != nullptr;
     m_createPlanButton->setVisible(!hasPlan);
     m_deletePlanButton->setVisible(hasPlan);
     onPaymentSelectionChanged();
@@ -244,13 +247,16 @@ void PaymentTrackingDialog::showFigures()
 
 void PaymentTrackingDialog::onAddPayment()
 {
-    if (!mayWrite() || !invoice() || !m_form->mayStore(InvoicePaymentState::ToleranceCents))
+    if (!mayWrite() || !invoice() || !m_form->mayStore(InvoiceAccount::ToleranceCents))
         return;
-    if (m_store->invoicing().addInvoicePayment(m_invoiceId, m_form->amount(), m_form->date(), m_form->methodId(),
-                                               m_form->note())) {
-        m_form->clearNote();
-        refreshUi();
+    const InvoiceAccount::Refusal refusal = m_store->invoicing().recordInvoicePayment(
+        m_invoiceId, Money::fromEuros(m_form->amount()), m_form->date(), m_form->methodId(), m_form->note());
+    if (refusal != InvoiceAccount::Refusal::None) {
+        MessagePrompt::warning(this, tr("Zahlung hinzufügen"), InvoiceAccount::refusalText(refusal));
+        return;
     }
+    m_form->clearNote();
+    refreshUi();
 }
 
 void PaymentTrackingDialog::onDeletePayment()
@@ -272,7 +278,7 @@ void PaymentTrackingDialog::onCreatePlan()
     const Invoice *current = invoice();
     if (!current || !mayWrite())
         return;
-    if (current->total_amount <= InvoicePaymentState::ToleranceCents) {
+    if (current->total_amount <= InvoiceAccount::ToleranceCents) {
         MessagePrompt::warning(this, tr("Kein Betrag"), tr("Rechnungsbetrag ist 0."));
         return;
     }

@@ -1,9 +1,11 @@
 #include "reports/paymentmethodreport.h"
 
 #include "model/datastore.h"
+#include "model/invoiceservice.h"
 #include "reports/reportterms.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 using ReportTerms::Period;
 
@@ -109,9 +111,21 @@ QList<PaymentMethodRow> calculate(const DataStore &store, int year, int month, i
         }
     };
 
+    // A booking payment and an invoice's entry are distinct records, each
+    // counted once; the same invoice held twice (a group's copy not yet
+    // folded) brings its entries once.
     for (const Payment &payment : store.paymentList())
         take(methodIdForText(methods, payment.method), payment.payment_date.date(), payment.amount());
-    for (const Invoice &invoice : store.invoices()) {
+    QSet<QString> seen;
+    const RecordList<Invoice> invoices = store.invoices();
+    for (const Invoice &invoice : invoices) {
+        const QString key = QStringLiteral("%1|%2|%3")
+                                .arg(invoice.booking_id)
+                                .arg(InvoiceService::documentKey(invoice.invoice_number, invoice.id))
+                                .arg(invoice.is_down_payment ? 1 : 0);
+        if (invoice.payments.isEmpty() || (invoice.booking_id > 0 && seen.contains(key)))
+            continue;
+        seen.insert(key);
         for (const InvoicePayment &entry : invoice.payments)
             take(knownId(methods, entry.payment_method_id) ? entry.payment_method_id : 0, entry.payment_date.date(),
                  entry.amount());

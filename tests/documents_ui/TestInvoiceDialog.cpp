@@ -108,6 +108,8 @@ private slots:
     void editorPdfCarriesTheWholeInvoice();
     void withoutBankDetailsAsksFirst_data();
     void withoutBankDetailsAsksFirst();
+    void paidBoxShowsTheAccount_data();
+    void paidBoxShowsTheAccount();
 };
 
 namespace {
@@ -582,6 +584,54 @@ void TestInvoiceDialog::withoutBankDetailsAsksFirst()
     QVERIFY(!f.boxes.contains(QStringLiteral("Keine Bankverbindung")));
     QCOMPARE(done, 2);
     BankDetailsCheck::forgetAnswer();
+}
+
+void TestInvoiceDialog::paidBoxShowsTheAccount_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<bool>("shownPaid");
+    QTest::newRow("paid on its booking") << false << true;
+    QTest::newRow("cancelled") << true << false;
+}
+
+// The box shows what the account says; saving the form unchanged keeps the
+// stored paid state, so a cancelled invoice is never stored as paid by it
+// and money taken at the booking is not put on the invoice a second time.
+void TestInvoiceDialog::paidBoxShowsTheAccount()
+{
+    QFETCH(bool, cancelled);
+    QFETCH(bool, shownPaid);
+    InvoiceDialogFixture f;
+    Payment payment;
+    payment.booking_id = f.booking.id;
+    payment.payment_date = QDateTime(QDate(2024, 7, 3), QTime(10, 0));
+    payment.setAmount(200.0);
+    QVERIFY(f.store.records().addPayment(payment) > 0);
+    Invoice invoice;
+    invoice.invoice_number = QStringLiteral("7/2024");
+    invoice.booking_id = f.booking.id;
+    invoice.issue_date = QDateTime(QDate(2024, 7, 3), QTime(9, 0));
+    invoice.positions = {InvoicePosition(QStringLiteral("Unterkunft 2 Nächte"), 200.0, 7.0, 2.0)};
+    invoice.setTotalAmount(200.0);
+    if (cancelled)
+        invoice.storno_date = QDateTime(QDate(2024, 7, 4), QTime(9, 0));
+    const int id = f.store.invoicing().addInvoice(invoice);
+    Invoice stored = *f.store.invoicing().invoiceById(id);
+    const Invoice before = stored;
+
+    InvoiceDialog dialog(&f.store, f.booking, nullptr, &stored);
+    f.answer(dialog);
+    auto *paid = dialog.findChild<QCheckBox *>(QStringLiteral("paid"));
+    QVERIFY(paid);
+    QCOMPARE(paid->isChecked(), shownPaid);
+    QCOMPARE(paid->isEnabled(), !cancelled);
+    menuEntry(dialog, QStringLiteral("Nur Speichern"))->trigger();
+    const Invoice *after = f.store.invoicing().invoiceById(id);
+    QCOMPARE(after->is_paid, before.is_paid);
+    QCOMPARE(after->paid_amount, before.paid_amount);
+    QCOMPARE(after->storno_date.isValid(), cancelled);
+    QVERIFY(after->payments.isEmpty());
+    QCOMPARE(f.store.invoicing().account(id).isPaid(), shownPaid);
 }
 
 QUELMONT_TEST_MAIN(TestInvoiceDialog)

@@ -1,4 +1,5 @@
 #include "receivables/paymentreminderservice.h"
+#include "model/invoiceaccount.h"
 #include "reminderfixture.h"
 #include "support/testmain.h"
 
@@ -70,12 +71,12 @@ void TestPaymentReminderService::dunningRule()
     QFETCH(int, sinceReminder);
     QFETCH(bool, due);
     Invoice invoice = overdue(m_booking, QStringLiteral("R1"), days, level, sinceReminder);
-    QCOMPARE(PaymentReminderService::isReminderDue(invoice), due);
+    QCOMPARE(PaymentReminderService::isReminderDue(invoice, InvoiceAccount(invoice)), due);
     invoice.is_paid = true;
-    QVERIFY(!PaymentReminderService::isReminderDue(invoice));
+    QVERIFY(!PaymentReminderService::isReminderDue(invoice, InvoiceAccount(invoice)));
     invoice.is_paid = false;
     invoice.storno_date = QDateTime::currentDateTime();
-    QVERIFY(!PaymentReminderService::isReminderDue(invoice));
+    QVERIFY(!PaymentReminderService::isReminderDue(invoice, InvoiceAccount(invoice)));
 }
 
 void TestPaymentReminderService::overdueListOrderAndContent()

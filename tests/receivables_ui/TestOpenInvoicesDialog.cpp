@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -166,9 +167,9 @@ void TestOpenInvoicesDialog::markPaidBooksOnlyTheRest()
     OpenInvoicesFixture f;
     OpenInvoicesDialog dialog(&f.store);
     QDate asked;
-    dialog.setPaidDateAsker([&](QWidget *, DataStore *, const QDate &initial) {
+    dialog.setPaidDateAsker([&](QWidget *, const QDate &initial, DataStore *) {
         asked = initial;
-        return OpenInvoicesDialog::PaidDateAndMethod{};
+        return PaidDateQuestion::Answer{};
     });
     std::unique_ptr<QMenu> menu(dialog.buildContextMenu(1));
     QCOMPARE(actionTexts(menu.get()),
@@ -179,8 +180,8 @@ void TestOpenInvoicesDialog::markPaidBooksOnlyTheRest()
     QCOMPARE(numbers(dialog).size(), 3); // cancelled
 
     const QDate paidOn = QDate::currentDate().addDays(-2);
-    dialog.setPaidDateAsker([&](QWidget *, DataStore *, const QDate &) {
-        return OpenInvoicesDialog::PaidDateAndMethod{paidOn, 0};
+    dialog.setPaidDateAsker([&](QWidget *, const QDate &, DataStore *) {
+        return PaidDateQuestion::Answer{paidOn, 0};
     });
     menu.reset(dialog.buildContextMenu(1));
     action(menu.get(), QStringLiteral("Als bezahlt markieren…"))->trigger();
@@ -205,8 +206,9 @@ void TestOpenInvoicesDialog::markPaidAsksTheHousesMethod()
             transfer = method.id;
     }
     OpenInvoicesDialog dialog(&f.store);
-    QString startedWith;
-    QStringList offered;
+    QString startedWith, title;
+    QStringList offered, labels;
+    QDate shownDate;
     bool answered = false;
     auto *poll = new QTimer(&dialog);
     connect(poll, &QTimer::timeout, this, [&, poll] {
@@ -214,6 +216,12 @@ void TestOpenInvoicesDialog::markPaidAsksTheHousesMethod()
         if (!question)
             return;
         poll->stop();
+        // The one paid-date question of every window.
+        title = question->windowTitle();
+        for (const QLabel *label : question->findChildren<QLabel *>())
+            labels << label->text();
+        if (auto *date = question->findChild<QDateEdit *>())
+            shownDate = date->date();
         auto *form = question->findChild<QWidget *>(QStringLiteral("paymentForm"));
         if (!form) {
             question->reject();
@@ -231,6 +239,9 @@ void TestOpenInvoicesDialog::markPaidAsksTheHousesMethod()
     std::unique_ptr<QMenu> menu(dialog.buildContextMenu(1));
     action(menu.get(), QStringLiteral("Als bezahlt markieren…"))->trigger();
     QVERIFY(answered);
+    QCOMPARE(title, QStringLiteral("Zahlungsstatus"));
+    QVERIFY2(labels.contains(QStringLiteral("Rechnung als bezahlt markieren — Bezahldatum:")), qPrintable(labels.join('|')));
+    QCOMPARE(shownDate, QDate::currentDate());
     QCOMPARE(startedWith, QStringLiteral("EC-Karte"));
     QCOMPARE(offered, (QStringList{"Bar", "EC-Karte", "Überweisung"}));
     const Invoice *invoice = f.store.invoicing().invoiceById(f.partlyPaidId);
@@ -253,9 +264,9 @@ void TestOpenInvoicesDialog::paidInvoiceMenuChangesDateAndReopens()
     QCOMPARE(actionTexts(menu.get()).mid(0, 3),
              (QStringList{"Als offen markieren", "Bezahlt am ändern.", "Zahlungs-Tracking…"}));
     QDate asked;
-    dialog.setPaidDateAsker([&](QWidget *, DataStore *, const QDate &initial) {
+    dialog.setPaidDateAsker([&](QWidget *, const QDate &initial, DataStore *) {
         asked = initial;
-        return OpenInvoicesDialog::PaidDateAndMethod{moved, 0};
+        return PaidDateQuestion::Answer{moved, 0};
     });
     action(menu.get(), QStringLiteral("Bezahlt am ändern."))->trigger();
     QCOMPARE(asked, first);

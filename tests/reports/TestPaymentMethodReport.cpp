@@ -3,6 +3,9 @@
 
 #include "paymentfixture.h"
 
+#include "fixtures/stays.h"
+#include "model/bookingservice.h"
+
 #include <QTest>
 
 // Rows of the payment-method report: booking payments by method text,
@@ -17,6 +20,7 @@ private slots:
     void methodMatching_data();
     void methodMatching();
     void switchedOffMethodKeepsItsPayments();
+    void cashAtTheBookingAndBankOnTheInvoiceOnceEach();
 
 private:
     static const PaymentMethodRow *row(const QList<PaymentMethodRow> &rows, const QString &name)
@@ -156,6 +160,48 @@ void TestPaymentMethodReport::switchedOffMethodKeepsItsPayments()
 
     // Without payments in the range it shows no empty row.
     QVERIFY(!row(PaymentMethodReport::calculate(store, 2024, 0, PaymentMethodReport::Yearly, 0), QStringLiteral("EC-Karte")));
+}
+
+// 220.00 cash taken at the booking, then its invoice of 230.00 (10.00
+// Kurtaxe beside the stay) marked paid by transfer: only the 10.00 still
+// open is recorded on the invoice. A copy of the invoice kept with the
+// group's other booking brings its entry once.
+void TestPaymentMethodReport::cashAtTheBookingAndBankOnTheInvoiceOnceEach()
+{
+    DataStore store;
+    PaymentFixture::addMethods(store);
+    Booking stay = Fixtures::stay(1, QDate(2026, 3, 2), 2);
+    const int bookingId = store.bookingService().addBooking(stay);
+    Payment cash;
+    cash.booking_id = bookingId;
+    cash.payment_date = QDateTime(QDate(2026, 3, 4), QTime(10, 0));
+    cash.setAmount(220.0);
+    cash.method = QStringLiteral("Bar");
+    QVERIFY(store.records().addPayment(cash) > 0);
+    Invoice invoice;
+    invoice.invoice_number = QStringLiteral("1/2026");
+    invoice.booking_id = bookingId;
+    invoice.issue_date = QDateTime(QDate(2026, 3, 4), QTime(11, 0));
+    invoice.setTotalAmount(230.0);
+    const int invoiceId = store.invoicing().addInvoice(invoice);
+    const int transfer = PaymentFixture::methodId(store, QStringLiteral("Überweisung"));
+    QCOMPARE(store.invoicing().settleInvoice(invoiceId, QDate(2026, 3, 10), transfer), InvoiceAccount::Refusal::None);
+    Invoice copy = *store.invoicing().invoiceById(invoiceId);
+    copy.id = 0;
+    QVERIFY(store.invoicing().addInvoice(copy) != invoiceId);
+    QCOMPARE(store.invoiceCount(), 2);
+
+    const QList<PaymentMethodRow> rows = PaymentMethodReport::calculate(store, 2026, 3, PaymentMethodReport::Yearly, 0);
+    const PaymentMethodRow *bar = row(rows, QStringLiteral("Bar"));
+    const PaymentMethodRow *bank = row(rows, QStringLiteral("Überweisung"));
+    QVERIFY(bar && bank);
+    QCOMPARE(bar->count, 1);
+    QCOMPARE(bar->total, 220.0);
+    QCOMPARE(bank->count, 1);
+    QCOMPARE(bank->total, 10.0);
+    const PaymentMethodRow sum = PaymentMethodReport::total(rows);
+    QCOMPARE(sum.count, 2);
+    QCOMPARE(sum.total, 230.0);
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestPaymentMethodReport)
