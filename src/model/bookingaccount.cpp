@@ -17,6 +17,11 @@
 
 #include <algorithm>
 
+double BookingAmounts::open() const
+{
+    return Money::toEuros(Money::subtractCents(Money::fromEuros(total), Money::fromEuros(paid)));
+}
+
 namespace BookingAccount {
 
 namespace {

@@ -15,7 +15,9 @@ struct Booking;
 struct BookingAmounts {
     double total = 0.0;
     double paid = 0.0;
-    double open() const { return total - paid; }
+    // To the cent, so that a booking paid exactly shows 0 and not a rest
+    // of floating-point noise; negative when paid over.
+    double open() const;
 };
 
 namespace BookingAccount {
