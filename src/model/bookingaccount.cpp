@@ -15,11 +15,14 @@
 
 #include <QSet>
 
+#include <cstdlib>
+
 #include <algorithm>
 
 double BookingAmounts::open() const
 {
-    return Money::toEuros(Money::subtractCents(Money::fromEuros(total), Money::fromEuros(paid)));
+    const qint64 cents = Money::subtractCents(Money::fromEuros(total), Money::fromEuros(paid));
+    return std::abs(cents) <= InvoiceAccount::ToleranceCents ? 0.0 : Money::toEuros(cents);
 }
 
 namespace BookingAccount {

@@ -15,8 +15,8 @@ struct Booking;
 struct BookingAmounts {
     double total = 0.0;
     double paid = 0.0;
-    // To the cent, so that a booking paid exactly shows 0 and not a rest
-    // of floating-point noise; negative when paid over.
+    // To the cent, negative when paid over; a cent either way is nothing,
+    // as for an invoice's account.
     double open() const;
 };
 
