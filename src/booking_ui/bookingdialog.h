@@ -106,6 +106,7 @@ private slots:
 
 private:
     friend class TestBookingDialog;
+    friend class TestBookingInvoiceCases;
 
     void setupUi();
     void createGeneralTab();
