@@ -126,6 +126,8 @@ void TestBookingInvoiceCases::storeCase(bool cityTax)
     invoice.invoice_number = QStringLiteral("1/2027");
     invoice.issue_date = QDateTime(QDate(2027, 5, 3), QTime(10, 0));
     invoice.total_amount = 23000;
+    // Asked to be paid by transfer; marking it paid keeps that.
+    invoice.payment_method_id = store->paymentMethods().last().id;
     if (cityTax) {
         invoice.positions << InvoicePosition(QStringLiteral("Übernachtung"), 220.0, 7.0, 2)
                           << InvoicePosition(QStringLiteral("Kurtaxe"), 10.0, 0.0, 2);
@@ -375,6 +377,7 @@ void TestBookingInvoiceCases::bothWindowsGiveOneAnswer()
     // A cancelled invoice says why it takes nothing.
     QCOMPARE(prompts->lastText(),
              cancelled ? InvoiceAccount::refusalText(InvoiceAccount::Refusal::Cancelled) : QString());
+    QCOMPARE(store->invoicing().invoiceById(invoiceId)->payment_method_id, store->paymentMethods().last().id);
     if (asked) {
         const Shown after = shown(inEditor);
         QCOMPARE(after.status, QStringLiteral("Bezahlt am: 06.05.2027"));
