@@ -1,8 +1,9 @@
 #include "booking_ui/bookingcorrespondencelistmodel.h"
 
-#include "booking_ui/invoicepaidstate.h"
 #include "documents/currencyformat.h"
+#include "documents/invoicestatus.h"
 #include "model/datastore.h"
+#include "model/invoiceservice.h"
 
 #include <algorithm>
 
@@ -27,8 +28,10 @@ bool isInvoiceKey(int key)
 
 BookingCorrespondenceListModel::BookingCorrespondenceListModel(QObject *parent) : BookingScopedModel(parent)
 {
-    // Ids of letters and invoices are not the list's keys; every row is compared.
-    followEvery({ModelChange::Correspondence, ModelChange::Invoice, ModelChange::Settings});
+    // Ids of letters and invoices are not the list's keys; every row is
+    // compared. A booking's payments count toward its invoices' state.
+    followEvery({ModelChange::Correspondence, ModelChange::Invoice, ModelChange::Settings, ModelChange::Payment,
+                 ModelChange::Booking});
 }
 
 int BookingCorrespondenceListModel::invoiceIdAt(int row) const
@@ -78,9 +81,10 @@ BookingCorrespondenceRow BookingCorrespondenceListModel::buildRow(int key) const
     if (!invoice)
         return {};
     const CurrencyFormat money = CurrencyFormat::fromDataStore(dataStore());
+    const InvoiceAccount account = dataStore()->invoicing().account(*invoice);
     return {{invoice->issue_date.toString(stampFormat), tr("Rechnung"), invoice->invoice_number,
-             money.format(invoice->totalAmount()), InvoicePaidState::text(*invoice, money)},
-            InvoicePaidState::color(*invoice)};
+             money.format(invoice->totalAmount()), InvoiceStatus::text(account, money)},
+            InvoiceStatus::color(account)};
 }
 
 QVariant BookingCorrespondenceListModel::cell(int id, int column, int role) const

@@ -1,9 +1,10 @@
 #include "booking_ui/bookingcorrespondencetreemodel.h"
 
 #include "booking_ui/celltext.h"
-#include "booking_ui/invoicepaidstate.h"
 #include "documents/currencyformat.h"
+#include "documents/invoicestatus.h"
 #include "model/datastore.h"
+#include "model/invoiceservice.h"
 #include "ui/cachedrecordtablemodel.h"
 #include "ui/iconfont.h"
 
@@ -73,14 +74,14 @@ Entry confirmationEntry(const Confirmation &confirmation)
             QColor(129, 199, 132), QStringLiteral("bestätigung")};
 }
 
-Entry invoiceEntry(const Invoice &invoice, const CurrencyFormat &money)
+Entry invoiceEntry(const Invoice &invoice, const InvoiceAccount &account, const CurrencyFormat &money)
 {
     const QString glyph =
         IconFont::glyph(invoice.is_down_payment ? IconFont::Icon::Revenue : IconFont::Icon::InvoicesPaid)
         + QStringLiteral("  ");
     return {tr("%1Nr. %2 vom %3").arg(glyph, invoice.invoice_number, dayText(invoice.issue_date))
-                + QStringLiteral(" | %1").arg(InvoicePaidState::text(invoice, money)),
-            InvoicePaidState::color(invoice),
+                + QStringLiteral(" | %1").arg(InvoiceStatus::text(account, money)),
+            InvoiceStatus::color(account),
             invoice.is_down_payment ? QStringLiteral("Anzahlungsrechnung") : QStringLiteral("Rechnung")};
 }
 
@@ -173,7 +174,9 @@ protected:
         case Model::Corrections:
             if (const Invoice *invoice = m_records.invoices.find(id)) {
                 const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
-                return m_group == Model::Invoices ? invoiceEntry(*invoice, money) : correctionEntry(*invoice, money);
+                if (m_group == Model::Corrections)
+                    return correctionEntry(*invoice, money);
+                return invoiceEntry(*invoice, m_store->invoicing().account(*invoice), money);
             }
             break;
         case Model::Letters:
@@ -203,15 +206,20 @@ RecordTableModel::Touch touchOf(Model::Group group, const ModelChange &change)
     // The money text, say.
     case ModelChange::Settings:
         return Touch::everything();
-    // Documents of related bookings are listed too.
+    // Documents of related bookings are listed too; a booking joining a
+    // group brings its payments to the group's invoices.
     case ModelChange::Booking:
-        return Touch::membership();
+        return group == Model::Invoices ? Touch::everything() : Touch::membership();
     case ModelChange::Offer:
         return group == Model::Offers ? own : Touch::nothing();
     case ModelChange::Confirmation:
         return group == Model::Confirmations ? own : Touch::nothing();
+    // Paying one invoice, or the booking, may change what the others show:
+    // the booking's payments go to the oldest invoice still open.
     case ModelChange::Invoice:
-        return group == Model::Invoices || group == Model::Corrections ? own : Touch::nothing();
+        return group == Model::Invoices ? Touch::everything() : group == Model::Corrections ? own : Touch::nothing();
+    case ModelChange::Payment:
+        return group == Model::Invoices ? Touch::everything() : Touch::nothing();
     case ModelChange::Correspondence:
         return group == Model::Letters ? own : Touch::nothing();
     default:

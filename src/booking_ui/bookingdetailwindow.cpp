@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -312,37 +311,21 @@ void BookingDetailWindow::updateSummary()
     const Booking *stored = m_store->bookingService().bookingById(m_booking.id);
     const int groupId = stored ? stored->group_id : m_booking.group_id;
 
-    double total = 0.0;
-    double paid = 0.0;
+    // The group's figures where the booking is one of a group.
+    BookingAmounts amounts;
     int services = 0;
-    QSet<int> invoiceIds;
-    int paidInvoices = 0;
-    auto countInvoices = [&](int bookingId) {
-        for (const Invoice &invoice : m_store->invoicing().invoicesForBooking(bookingId)) {
-            if (invoiceIds.contains(invoice.id))
-                continue;
-            invoiceIds.insert(invoice.id);
-            if (invoice.paidAmount() >= invoice.totalAmount())
-                ++paidInvoices;
-        }
-    };
     if (groupId < 1) {
-        const Booking form = m_stay->applied(m_booking);
-        const BookingAmounts amounts = BookingAccount::amounts(*m_store, form);
-        total = amounts.total;
-        paid = amounts.paid;
+        amounts = BookingAccount::amounts(*m_store, m_stay->applied(m_booking));
         services = m_store->records().servicesForBooking(m_booking.id).size();
-        countInvoices(m_booking.id);
     } else {
-        const BookingAmounts amounts = BookingAccount::groupAmounts(*m_store, m_booking);
-        total = amounts.total;
-        paid = amounts.paid;
-        for (const Booking &member : m_store->bookingService().bookingsInGroup(groupId)) {
+        amounts = BookingAccount::groupAmounts(*m_store, m_booking);
+        for (const Booking &member : m_store->bookingService().bookingsInGroup(groupId))
             services += m_store->records().servicesForBooking(member.id).size();
-            countInvoices(member.id);
-        }
     }
-    const double open = total - paid;
+    const double total = amounts.total;
+    const double paid = amounts.paid;
+    const double open = amounts.open();
+    const BookingAccount::InvoiceTally tally = BookingAccount::invoiceTally(*m_store, m_booking);
 
     const QString code = m_booking.currency_code.isEmpty() ? QStringLiteral("EUR") : m_booking.currency_code;
     const CurrencyFormat format = CurrencyFormat::fromDataStore(m_store);
@@ -357,10 +340,10 @@ void BookingDetailWindow::updateSummary()
                                            : tr("%1 offene Leistung%2 vorhanden")
                                                  .arg(services)
                                                  .arg(services >= 2 ? QStringLiteral("en") : QString()));
-    const int invoices = invoiceIds.size();
+    const int invoices = tally.count;
     m_invoicesLabel->setText(invoices == 0 ? tr("0 von 0 Rechnungen bezahlt")
                                            : tr("%1 von %2 Rechnung%3 bezahlt")
-                                                 .arg(paidInvoices)
+                                                 .arg(tally.paid)
                                                  .arg(invoices)
                                                  .arg(invoices >= 2 ? QStringLiteral("en") : QString()));
 }

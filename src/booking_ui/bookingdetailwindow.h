@@ -56,6 +56,7 @@ protected:
 
 private:
     friend class TestBookingDetailWindow;
+    friend class TestBookingInvoiceCases;
 
     // Frame and overview.
     void setupUi();

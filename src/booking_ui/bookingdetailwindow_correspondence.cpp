@@ -7,7 +7,8 @@
 #include "ui/editaccess.h"
 
 #include "booking_ui/bookingdocuments.h"
-#include "booking_ui/invoicepaidstate.h"
+#include "booking_ui/invoicepaidaction.h"
+#include "documents/invoicestatus.h"
 #include "ui/messageprompt.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -102,7 +103,7 @@ void BookingDetailWindow::openCorrespondenceEntry(const QModelIndex &index)
         return;
     // A correction is an invoice too; it opens in the invoice viewer.
     QString action = QStringLiteral("edit");
-    if (InvoicePaidState::isInvoiceTypeName(kind))
+    if (InvoiceStatus::isInvoiceTypeName(kind))
         action = QStringLiteral("show_invoice");
     else if (kind == QLatin1String("Angebot"))
         action = QStringLiteral("show_offer");
@@ -118,17 +119,21 @@ QList<QPair<QString, QString>> BookingDetailWindow::correspondenceMenuEntries(co
     if (!m_store || !index.parent().isValid() || id <= 0)
         return entries;
     const QString kind = index.data(BookingCorrespondenceTreeModel::KindRole).toString();
-    if (InvoicePaidState::isInvoiceTypeName(kind)) {
+    if (InvoiceStatus::isInvoiceTypeName(kind)) {
         const Invoice *invoice = m_store->invoicing().invoiceById(id);
         if (!invoice)
             return entries;
-        if (InvoicePaidState::isPaid(*invoice)) {
-            entries.append({tr("Als offen markieren"), QStringLiteral("unpaid")});
-            entries.append({tr("Bezahlt am ändern."), QStringLiteral("change_date")});
-        } else {
-            entries.append({tr("Als bezahlt markieren…"), QStringLiteral("paid")});
+        const QStringList offered = InvoicePaidAction::offered(m_store->invoicing().account(*invoice));
+        for (const QString &action : offered) {
+            if (action == QLatin1String("paid"))
+                entries.append({tr("Als bezahlt markieren…"), action});
+            else if (action == QLatin1String("unpaid"))
+                entries.append({tr("Als offen markieren"), action});
+            else
+                entries.append({tr("Bezahlt am ändern."), action});
         }
-        entries.append({QString(), QString()});
+        if (!offered.isEmpty())
+            entries.append({QString(), QString()});
         entries.append({tr("Rechnung anzeigen"), QStringLiteral("show_invoice")});
     } else if (kind == QLatin1String("Angebot")) {
         entries.append({tr("Angebot anzeigen"), QStringLiteral("show_offer")});
@@ -178,23 +183,9 @@ void BookingDetailWindow::showCorrespondenceMenu(const QPoint &position)
 
 void BookingDetailWindow::setInvoicePaidState(int invoiceId, const QString &action)
 {
-    if (!m_store || invoiceId <= 0)
-        return;
-    const Invoice *invoice = m_store->invoicing().invoiceById(invoiceId);
-    if (!invoice)
-        return;
     // The tree and the figures follow the invoice's change.
-    if (action == QLatin1String("unpaid")) {
-        m_store->invoicing().markInvoiceUnpaid(invoiceId);
-        return;
-    }
-    const QDate start = invoice->paid_date.isValid() ? invoice->paid_date.date() : QDate::currentDate();
-    const QDate chosen = InvoicePaidState::askPaidDate(this, start);
-    if (!chosen.isValid())
-        return;
-    // The model books only what is still open, and on a settled invoice
-    // only moves the date: a new date never pays twice.
-    m_store->invoicing().markInvoicePaid(invoiceId, chosen, 0);
+    if (m_store)
+        InvoicePaidAction::run(this, *m_store, invoiceId, action);
 }
 
 void BookingDetailWindow::showInvoice(int invoiceId)

@@ -27,6 +27,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Whole rows, one at a time.
@@ -95,7 +97,8 @@ void BookingDetailWindow::updatePaymentFigures()
     const CurrencyFormat money = CurrencyFormat::fromDataStore(m_store);
     const BookingAmounts amounts = BookingAccount::amounts(*m_store, m_booking);
     m_paymentsPaidLabel->setText(tr("Bezahlt: %1").arg(money.format(amounts.paid)));
-    m_paymentsOpenLabel->setText(tr("Offen: %1").arg(money.format(amounts.open())));
+    // Paid over shows as nothing open here; the overview shows the credit.
+    m_paymentsOpenLabel->setText(tr("Offen: %1").arg(money.format(std::max(0.0, amounts.open()))));
 }
 
 QDoubleSpinBox *BookingDetailWindow::euroField(QWidget *parent, const QString &name)

@@ -106,6 +106,7 @@ private slots:
 
 private:
     friend class TestBookingDialog;
+    friend class TestBookingInvoiceCases;
 
     void setupUi();
     void createGeneralTab();
@@ -195,8 +196,6 @@ private:
     bool openDocument(BookingDocuments::Kind kind, const QString &unsavedText);
     // After a document from the dialog is saved: summary and pages.
     void refreshAfterDocument();
-    // The paid-date question; an invalid date when cancelled.
-    static QDate askInvoicePaidDate(QWidget *parent, const QDate &initial);
 
     // The save after its checks, steps that write to the model.
     void storeBooking(int roomId, const QDateTime &start, const QDateTime &end,

@@ -4,11 +4,10 @@
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/bookingcorrespondencelistmodel.h"
 #include "booking_ui/bookingdocuments.h"
-#include "booking_ui/invoicepaidstate.h"
+#include "booking_ui/invoicepaidaction.h"
 #include "booking_ui/recordview.h"
 #include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
-#include "foundation/money.h"
 #include "model/bookingaccount.h"
 #include "model/bookingservice.h"
 #include "model/bookingrecords.h"
@@ -16,12 +15,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
-#include "ui/widgethelpers.h"
 
-#include <QComboBox>
-#include <QDateEdit>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -55,22 +49,6 @@ QString statusName(BookingStatus status)
 }
 
 } // namespace
-
-QDate BookingDialog::askInvoicePaidDate(QWidget *parent, const QDate &initial)
-{
-    QDialog dialog(parent);
-    dialog.setWindowTitle(tr("Zahlungsstatus"));
-    dialog.setMinimumWidth(320);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(tr("Rechnung als bezahlt markieren — Bezahldatum:"), &dialog));
-    auto *form = new QFormLayout;
-    auto *dateEdit = new QDateEdit(initial.isValid() ? initial : QDate::currentDate(), &dialog);
-    dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    form->addRow(tr("Bezahlt am:"), dateEdit);
-    layout->addLayout(form);
-    layout->addWidget(okCancelButtons(&dialog));
-    return dialog.exec() == QDialog::Accepted ? dateEdit->date() : QDate();
-}
 
 QWidget *BookingDialog::createCorrespondenceTab(QWidget *parent)
 {
@@ -111,11 +89,13 @@ QList<QPair<QString, QString>> BookingDialog::invoiceMenuActions(const QPoint &p
     const Invoice *invoice = invoiceId > 0 ? dataStore->invoicing().invoiceById(invoiceId) : nullptr;
     if (!invoice)
         return actions;
-    if (InvoicePaidState::isPaid(*invoice)) {
-        actions.append({tr("Als offen markieren"), QStringLiteral("unpaid")});
-        actions.append({tr("Bezahlt am ändern…"), QStringLiteral("change_date")});
-    } else {
-        actions.append({tr("Als bezahlt markieren…"), QStringLiteral("paid")});
+    for (const QString &action : InvoicePaidAction::offered(dataStore->invoicing().account(*invoice))) {
+        if (action == QLatin1String("paid"))
+            actions.append({tr("Als bezahlt markieren…"), action});
+        else if (action == QLatin1String("unpaid"))
+            actions.append({tr("Als offen markieren"), action});
+        else
+            actions.append({tr("Bezahlt am ändern…"), action});
     }
     return actions;
 }
@@ -136,35 +116,7 @@ void BookingDialog::showCorrespondenceMenu(const QPoint &position)
 
 void BookingDialog::setInvoicePaidState(int invoiceId, const QString &action)
 {
-    if (!dataStore || invoiceId <= 0)
-        return;
-    const Invoice *invoice = dataStore->invoicing().invoiceById(invoiceId);
-    if (!invoice)
-        return;
-
-    bool done = false;
-    if (action == QLatin1String("unpaid")) {
-        done = dataStore->invoicing().markInvoiceUnpaid(invoiceId);
-    } else {
-        const QDate chosen = askInvoicePaidDate(
-            this, invoice->paid_date.isValid() ? invoice->paid_date.date() : QDate::currentDate());
-        if (!chosen.isValid())
-            return;
-        if (action == QLatin1String("change_date")) {
-            // A new date for a paid invoice moves the entry that settled it;
-            // it books nothing, and an invoice no longer paid is left alone.
-            if (!InvoicePaidState::isPaid(*invoice))
-                return;
-            Invoice moved = *invoice;
-            moved.paid_date = QDateTime(chosen, QTime(0, 0));
-            if (!moved.payments.isEmpty())
-                moved.payments.last().payment_date = moved.paid_date;
-            done = dataStore->invoicing().updateInvoice(moved);
-        } else {
-            done = dataStore->invoicing().markInvoicePaid(invoiceId, chosen, 0);
-        }
-    }
-    if (done)
+    if (dataStore && InvoicePaidAction::run(this, *dataStore, invoiceId, action))
         updateSummary();
 }
 
@@ -262,8 +214,7 @@ QWidget *BookingDialog::createOverviewTab(QWidget *parent)
     const BookingAmounts amounts = BookingAccount::amounts(*dataStore, booking);
     const double total = amounts.total;
     const double paid = amounts.paid;
-    // In cents, so that a stay paid to the cent is not "error" by rounding.
-    const double open = Money::toEuros(Money::subtractCents(Money::fromEuros(total), Money::fromEuros(paid)));
+    const double open = amounts.open();
     const QString format = QStringLiteral("dd.MM.yyyy");
 
     auto *box = new QGroupBox(tr("Buchungsübersicht"), page);

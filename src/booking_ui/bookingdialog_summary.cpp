@@ -8,14 +8,11 @@
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
-#include "model/invoiceservice.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSpinBox>
-
-#include <algorithm>
 
 namespace {
 
@@ -62,11 +59,10 @@ void BookingDialog::updateSummary()
         for (const Booking &member : dataStore->bookingService().bookingsInGroup(booking.group_id))
             services += int(dataStore->records().servicesForBooking(member.id).size());
     }
-    const QList<Invoice> invoices = dataStore->invoicing().invoicesForBooking(booking.id);
-    const int invoiceCount = int(invoices.size());
-    const int paidInvoices = int(std::count_if(invoices.cbegin(), invoices.cend(),
-                                               [](const Invoice &invoice) { return invoice.is_paid; }));
-    const double open = total - paid;
+    const BookingAccount::InvoiceTally tally = BookingAccount::invoiceTally(*dataStore, booking);
+    const int invoiceCount = tally.count;
+    const int paidInvoices = tally.paid;
+    const double open = amounts.open();
 
     setText(totalLabel, summaryAmount(dataStore, total));
     setText(invoicedLabel, paid > 0.0 ? summaryAmount(dataStore, paid) : summaryAmount(dataStore, 0.0));

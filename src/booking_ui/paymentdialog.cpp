@@ -13,8 +13,6 @@
 #include <QFormLayout>
 #include <QLabel>
 
-#include <algorithm>
-
 PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *parent)
     : RecordFormDialog(store, booking, parent)
 {
@@ -22,7 +20,8 @@ PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *
     QFormLayout *form = RecordDialogFrame::build(this, [this] { acceptPayment(); });
 
     const Guest *guest = m_store ? m_store->guestService().guestById(m_record.guest_id) : nullptr;
-    // What the booking costs in full: the stay and its extra services.
+    // What the booking costs in full: the stay, its extra services and the
+    // city tax its invoices bill; paid counts its invoices' payments too.
     const BookingAmounts amounts = m_store ? BookingAccount::amounts(*m_store, m_record) : BookingAmounts{};
     const double total = m_store ? amounts.total : m_record.totalPrice();
     const double paid = amounts.paid;
@@ -33,12 +32,11 @@ PaymentDialog::PaymentDialog(DataStore *store, const Booking *booking, QWidget *
                             this));
     form->addRow(new QLabel(this));
 
-    // No more than is open: a paid-up booking offers 0,00 €, which is refused.
-    const double open = std::max(0.0, total - paid);
+    // What is open is proposed; more is taken as typed, as a credit. A
+    // paid-up booking offers 0,00 €, which is refused.
     m_form = new PaymentForm(m_store, this);
     m_form->setDateLabel(tr("Zahlungsdatum:"));
-    m_form->setAmountLimit(open);
-    m_form->setOpenAmount(open);
+    m_form->setOpenAmount(amounts.open());
     form->addRow(m_form);
 }
 

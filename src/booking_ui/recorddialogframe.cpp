@@ -5,6 +5,7 @@
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QTextEdit>
 #include <QVBoxLayout>

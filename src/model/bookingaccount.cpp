@@ -15,7 +15,15 @@
 
 #include <QSet>
 
+#include <cstdlib>
+
 #include <algorithm>
+
+double BookingAmounts::open() const
+{
+    const qint64 cents = Money::subtractCents(Money::fromEuros(total), Money::fromEuros(paid));
+    return std::abs(cents) <= InvoiceAccount::ToleranceCents ? 0.0 : Money::toEuros(cents);
+}
 
 namespace BookingAccount {
 
@@ -56,7 +64,10 @@ InvoiceSums invoiceSums(const DataStore &store, int bookingId, const QSet<int> &
     for (const Invoice &invoice : store.invoicing().invoicesForBooking(bookingId)) {
         if (invoice.storno_date.isValid() || !owners.contains(invoice.booking_id))
             continue;
-        paid = Money::addCents(paid, InvoiceAccount(invoice).ownPaidCents());
+        // An invoice paid on its own (marked paid without an amount, say)
+        // counts its total.
+        const InvoiceAccount own(invoice);
+        paid = Money::addCents(paid, own.isPaid() ? std::max(own.ownPaidCents(), own.totalCents()) : own.ownPaidCents());
         if (!invoice.is_down_payment)
             cityTax = Money::addCents(cityTax, InvoiceService::cityTaxBilledCents(invoice));
     }

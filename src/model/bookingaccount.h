@@ -15,7 +15,9 @@ struct Booking;
 struct BookingAmounts {
     double total = 0.0;
     double paid = 0.0;
-    double open() const { return total - paid; }
+    // To the cent, negative when paid over; a cent either way is nothing,
+    // as for an invoice's account.
+    double open() const;
 };
 
 namespace BookingAccount {

@@ -75,7 +75,8 @@ InvoiceAccount::InvoiceAccount(const Invoice &invoice, qint64 bookingShareCents,
     if (own.settles || (m_total > 0 && paid >= m_total - kTolerance)) {
         m_state = State::Paid;
         m_paidDate = invoice.paid_date.date();
-        if (m_share > 0 && shareDate.isValid() && (!m_paidDate.isValid() || !own.settles))
+        // Paid on the day the last money counted came in.
+        if (m_share > 0 && shareDate.isValid() && (!m_paidDate.isValid() || (!own.settles && shareDate > m_paidDate)))
             m_paidDate = shareDate;
         return;
     }

@@ -106,12 +106,6 @@ void PaymentForm::setOpenAmount(double euros)
         m_amount->setValue(std::max(0.0, euros));
 }
 
-void PaymentForm::setAmountLimit(double euros)
-{
-    if (m_amount)
-        m_amount->setMaximum(std::clamp(euros, 0.0, kAmountLimit));
-}
-
 void PaymentForm::setDate(const QDate &date)
 {
     m_date->setDate(date.isValid() ? date : QDate::currentDate());

@@ -43,10 +43,9 @@ public:
 
     explicit PaymentForm(const DataStore *store, QWidget *parent = nullptr, Fields fields = Fields::All);
 
-    // A negative open amount (paid over) starts at 0.
+    // A negative open amount (paid over) starts at 0. Any amount up to
+    // 999.999,99 may be typed, more than is open too (a credit).
     void setOpenAmount(double euros);
-    // The most one payment may be; without a call 999.999,99.
-    void setAmountLimit(double euros);
     void setDate(const QDate &date);
     void setDateLabel(const QString &label);
 

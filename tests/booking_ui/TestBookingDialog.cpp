@@ -1684,7 +1684,7 @@ void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
     answerNextForm([](QDialog *form) {
         QVERIFY(form->findChild<QWidget *>(QStringLiteral("paymentForm")));
         auto *amount = form->findChild<QDoubleSpinBox *>();
-        QCOMPARE(amount->maximum(), 131.0);
+        QCOMPARE(amount->value(), 131.0);
         amount->setValue(40.0);
     });
     button(QStringLiteral("Anzahlung hinzufügen"))->click();

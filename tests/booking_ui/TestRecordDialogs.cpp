@@ -125,16 +125,15 @@ void TestRecordDialogs::paymentAmountRange_data()
     QTest::addColumn<double>("price");
     QTest::addColumn<double>("extras");
     QTest::addColumn<double>("paid");
-    QTest::addColumn<double>("maximum");
     QTest::addColumn<double>("value");
-    QTest::newRow("open") << 100.0 << 0.0 << 30.0 << 170.0 << 170.0;
+    QTest::newRow("open") << 100.0 << 0.0 << 30.0 << 170.0;
     // The full total counts the extra services too.
-    QTest::newRow("open with extras") << 100.0 << 50.0 << 30.0 << 220.0 << 220.0;
-    QTest::newRow("stay paid, extras open") << 100.0 << 50.0 << 200.0 << 50.0 << 50.0;
+    QTest::newRow("open with extras") << 100.0 << 50.0 << 30.0 << 220.0;
+    QTest::newRow("stay paid, extras open") << 100.0 << 50.0 << 200.0 << 50.0;
     // Nothing open: 0,00 €, not a minimum the field was pushed up to.
-    QTest::newRow("paid up") << 100.0 << 0.0 << 200.0 << 0.0 << 0.0;
-    QTest::newRow("over-paid") << 100.0 << 0.0 << 250.0 << 0.0 << 0.0;
-    QTest::newRow("free stay") << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("paid up") << 100.0 << 0.0 << 200.0 << 0.0;
+    QTest::newRow("over-paid") << 100.0 << 0.0 << 250.0 << 0.0;
+    QTest::newRow("free stay") << 0.0 << 0.0 << 0.0 << 0.0;
 }
 
 void TestRecordDialogs::paymentAmountRange()
@@ -142,7 +141,6 @@ void TestRecordDialogs::paymentAmountRange()
     QFETCH(double, price);
     QFETCH(double, extras);
     QFETCH(double, paid);
-    QFETCH(double, maximum);
     QFETCH(double, value);
     const Booking booking = stay(2, price);
     if (extras > 0) {
@@ -165,7 +163,8 @@ void TestRecordDialogs::paymentAmountRange()
     auto *amount = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("paymentAmount"));
     QVERIFY(amount && amount->parentWidget() == dialog.m_form);
     QCOMPARE(amount->minimum(), 0.0);
-    QCOMPARE(amount->maximum(), maximum);
+    // What is open is proposed, not a cap: more is a credit, kept as typed.
+    QCOMPARE(amount->maximum(), 999999.99);
     QCOMPARE(amount->value(), value);
     QVERIFY(dialog.findChildren<QLabel *>().first()->text().startsWith(QStringLiteral("Buchung: Unbekannt\n")));
     QVERIFY(dialog.findChildren<QLabel *>().first()->text().contains(

@@ -85,29 +85,33 @@ void TestPaymentForm::methodsAndDefault()
 void TestPaymentForm::amountStartsAtWhatIsOpen_data()
 {
     QTest::addColumn<double>("open");
-    QTest::addColumn<double>("limit"); // < 0: none set
+    QTest::addColumn<QString>("typed"); // empty: nothing typed
     QTest::addColumn<double>("shown");
-    QTest::newRow("open") << 120.5 << -1.0 << 120.5;
-    QTest::newRow("nothing open") << 0.0 << -1.0 << 0.0;
-    QTest::newRow("paid over") << -30.0 << -1.0 << 0.0;
-    QTest::newRow("capped at open") << 80.0 << 80.0 << 80.0;
-    QTest::newRow("capped, nothing open") << 0.0 << 0.0 << 0.0;
+    QTest::newRow("open") << 120.5 << QString() << 120.5;
+    QTest::newRow("nothing open") << 0.0 << QString() << 0.0;
+    QTest::newRow("paid over") << -30.0 << QString() << 0.0;
+    // More than is open is a credit: it stays as typed, never cut down.
+    QTest::newRow("more than open typed") << 80.0 << QStringLiteral("300,00") << 300.0;
+    QTest::newRow("typed when nothing is open") << 0.0 << QStringLiteral("10,00") << 10.0;
 }
 
 void TestPaymentForm::amountStartsAtWhatIsOpen()
 {
     QFETCH(double, open);
-    QFETCH(double, limit);
+    QFETCH(QString, typed);
     QFETCH(double, shown);
     DataStore store;
     store.reference().ensureDefaultPaymentMethods();
     PaymentForm form(&store);
-    if (limit >= 0)
-        form.setAmountLimit(limit);
     form.setOpenAmount(open);
     form.show();
     auto *amount = form.findChild<AmountSpinBox *>(QStringLiteral("paymentAmount"));
     QVERIFY(amount);
+    if (!typed.isEmpty()) {
+        amount->selectAll();
+        QTest::keyClicks(amount, typed);
+        amount->interpretText();
+    }
     QCOMPARE(amount->value(), shown);
     QCOMPARE(form.amount(), shown);
     // What the field shows is what it holds, once it has been edited too.
