@@ -57,12 +57,12 @@ QString tr(const char *text)
 
 } // namespace
 
-InvoiceAccount::InvoiceAccount(const Invoice &invoice, qint64 bookingShareCents, const QDate &shareDate)
+InvoiceAccount::InvoiceAccount(const Invoice &invoice, qint64 bookingShareCents, const QDateTime &shareAt)
     : m_id(invoice.id)
     , m_total(invoice.total_amount)
     , m_downPayment(invoice.is_down_payment)
-    , m_issue(invoice.issue_date.date())
-    , m_due(invoice.due_date.date())
+    , m_issueAt(invoice.issue_date)
+    , m_dueAt(invoice.due_date)
 {
     const OwnPayment own = ownPayment(invoice);
     m_own = own.cents;
@@ -74,10 +74,10 @@ InvoiceAccount::InvoiceAccount(const Invoice &invoice, qint64 bookingShareCents,
     const qint64 paid = paidCents();
     if (own.settles || (m_total > 0 && paid >= m_total - kTolerance)) {
         m_state = State::Paid;
-        m_paidDate = invoice.paid_date.date();
+        m_paidAt = invoice.paid_date;
         // Paid on the day the last money counted came in.
-        if (m_share > 0 && shareDate.isValid() && (!m_paidDate.isValid() || (!own.settles && shareDate > m_paidDate)))
-            m_paidDate = shareDate;
+        if (m_share > 0 && shareAt.isValid() && (!m_paidAt.isValid() || (!own.settles && shareAt > m_paidAt)))
+            m_paidAt = shareAt;
         return;
     }
     m_state = paid > kTolerance ? State::PartlyPaid : State::Open;
@@ -98,12 +98,12 @@ QDate InvoiceAccount::paidDate() const
 {
     if (m_state != State::Paid)
         return QDate();
-    return m_paidDate.isValid() ? m_paidDate : m_issue;
+    return (m_paidAt.isValid() ? m_paidAt : m_issueAt).date();
 }
 
 bool InvoiceAccount::isOverdue(const QDate &day) const
 {
-    return m_open > 0 && m_due.isValid() && day.isValid() && m_due < day;
+    return m_open > 0 && m_dueAt.isValid() && day.isValid() && m_dueAt.date() < day;
 }
 
 InvoiceAccount::Refusal InvoiceAccount::paymentRefusal(qint64 cents, const QDate &date) const
@@ -148,62 +148,89 @@ QString InvoiceAccount::refusalMessage(Refusal refusal)
     return QString();
 }
 
-QHash<int, InvoiceAccount::Share> InvoiceAccount::shareOut(const QList<const Invoice *> &invoices,
-                                                           const QList<const Payment *> &payments)
+namespace {
+
+bool sameDocument(const Invoice &a, const Invoice &b)
 {
-    QHash<int, Share> result;
-    if (invoices.isEmpty() || payments.isEmpty())
-        return result;
-    QList<const Payment *> byDate = payments;
-    std::stable_sort(byDate.begin(), byDate.end(), [](const Payment *a, const Payment *b) {
-        return a->payment_date < b->payment_date;
-    });
-    // A refund given back at the booking lowers what it paid in all.
+    if (a.invoice_number.isEmpty() || b.invoice_number.isEmpty())
+        return a.id == b.id;
+    return a.invoice_number == b.invoice_number && a.is_down_payment == b.is_down_payment;
+}
+
+// shareOut() into `out`, as (invoice id, share) pairs; the lists are
+// reordered. Pools are small: a booking or group has a few of each.
+void shareInto(QList<const Invoice *> &invoices, QList<const Payment *> &payments,
+               QList<std::pair<int, InvoiceAccount::Share>> &out)
+{
     qint64 pool = 0;
-    for (const Payment *p : std::as_const(byDate))
+    for (const Payment *p : std::as_const(payments))
         pool = Money::addCents(pool, p->amount_cents);
+    // A refund given back at the booking lowers what it paid in all.
     if (pool <= 0)
-        return result;
+        return;
+    invoices.removeIf([](const Invoice *invoice) { return invoice->storno_date.isValid(); });
+    if (invoices.isEmpty())
+        return;
+    if (payments.size() > 1)
+        std::stable_sort(payments.begin(), payments.end(), [](const Payment *a, const Payment *b) {
+            return a->payment_date < b->payment_date;
+        });
+    if (invoices.size() > 1)
+        std::stable_sort(invoices.begin(), invoices.end(), [](const Invoice *a, const Invoice *b) {
+            return a->issue_date != b->issue_date ? a->issue_date < b->issue_date : a->id < b->id;
+        });
 
-    QList<const Invoice *> byIssue = invoices;
-    byIssue.removeIf([](const Invoice *invoice) { return invoice->storno_date.isValid(); });
-    std::stable_sort(byIssue.begin(), byIssue.end(), [](const Invoice *a, const Invoice *b) {
-        return a->issue_date != b->issue_date ? a->issue_date < b->issue_date : a->id < b->id;
-    });
-
-    // The payments as a running sum, so each share knows the day the money
+    // The payments as a running sum, so each share knows when the money
     // that completed it came in.
     qsizetype next = 0;
-    qint64 reached = 0; // money of the payments up to `next`
+    qint64 reached = 0; // money of the payments before `next`
     qint64 given = 0;
-    QHash<QString, Share> byDocument; // the same invoice held twice shares once
-    for (const Invoice *invoice : std::as_const(byIssue)) {
-        const QString key = invoice->invoice_number.isEmpty()
-                                ? QStringLiteral("#%1").arg(invoice->id)
-                                : QStringLiteral("N%1|%2").arg(invoice->invoice_number).arg(invoice->is_down_payment);
-        const auto known = byDocument.constFind(key);
-        if (known != byDocument.cend()) {
-            result.insert(invoice->id, *known);
-            continue;
+    const qsizetype first = out.size();
+    for (qsizetype i = 0; i < invoices.size(); ++i) {
+        const Invoice *invoice = invoices.at(i);
+        // The same invoice held twice shares once.
+        bool copy = false;
+        for (qsizetype j = first; j < out.size() && !copy; ++j) {
+            for (qsizetype k = 0; k < i && !copy; ++k) {
+                if (invoices.at(k)->id == out.at(j).first && sameDocument(*invoices.at(k), *invoice)) {
+                    out.append({invoice->id, out.at(j).second});
+                    copy = true;
+                }
+            }
         }
+        if (copy)
+            continue;
         const OwnPayment own = ownPayment(*invoice);
         const qint64 wanted = own.settles ? 0 : std::max<qint64>(0, invoice->total_amount - own.cents);
         const qint64 take = std::min(wanted, pool - given);
         if (take <= 0)
             continue;
         given += take;
-        while (next < byDate.size() && reached < given) {
-            reached = Money::addCents(reached, byDate.at(next)->amount_cents);
+        while (next < payments.size() && reached < given) {
+            reached = Money::addCents(reached, payments.at(next)->amount_cents);
             ++next;
         }
-        Share share;
+        InvoiceAccount::Share share;
         share.cents = take;
-        share.date = byDate.at(std::max<qsizetype>(next, 1) - 1)->payment_date.date();
-        byDocument.insert(key, share);
-        result.insert(invoice->id, share);
+        share.at = payments.at(std::max<qsizetype>(next, 1) - 1)->payment_date;
+        out.append({invoice->id, share});
         if (given >= pool)
             break;
     }
+}
+
+} // namespace
+
+QHash<int, InvoiceAccount::Share> InvoiceAccount::shareOut(const QList<const Invoice *> &invoices,
+                                                           const QList<const Payment *> &payments)
+{
+    QList<const Invoice *> billed = invoices;
+    QList<const Payment *> paid = payments;
+    QList<std::pair<int, Share>> shares;
+    shareInto(billed, paid, shares);
+    QHash<int, Share> result;
+    for (const auto &[id, share] : std::as_const(shares))
+        result.insert(id, share);
     return result;
 }
 
@@ -215,39 +242,71 @@ InvoiceAccounts::InvoiceAccounts(const RecordList<Booking> &bookings, const Reco
     // Payments and invoices of a booking meet those of its whole group: the
     // group's documents are kept with one of its bookings. A group's id
     // stands for the group as a booking id too, as older files keep it.
-    QHash<int, qint64> pool; // booking id -> pool key (a group as -id)
+    QHash<int, qint64> grouped; // booking id -> the group's key (-id)
     for (const Booking &booking : bookings) {
         if (booking.group_id > 0) {
-            pool.insert(booking.id, -qint64(booking.group_id));
-            pool.insert(booking.group_id, -qint64(booking.group_id));
+            grouped.insert(booking.id, -qint64(booking.group_id));
+            grouped.insert(booking.group_id, -qint64(booking.group_id));
         }
     }
-    const auto keyOf = [&pool](int bookingId) { return pool.value(bookingId, bookingId); };
+    const auto keyOf = [&grouped](int bookingId) -> qint64 {
+        if (grouped.isEmpty())
+            return bookingId;
+        const auto it = grouped.constFind(bookingId);
+        return it != grouped.cend() ? *it : qint64(bookingId);
+    };
 
-    QHash<qint64, QList<const Payment *>> paid;
+    // Both sides sorted by their pool, then walked side by side.
+    QList<std::pair<qint64, const Payment *>> paid;
+    paid.reserve(payments.size());
     for (const Payment &payment : payments) {
         if (payment.booking_id > 0)
-            paid[keyOf(payment.booking_id)].append(&payment);
+            paid.append({keyOf(payment.booking_id), &payment});
     }
     if (paid.isEmpty())
         return;
-    QHash<qint64, QList<const Invoice *>> billed;
+    const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+    std::stable_sort(paid.begin(), paid.end(), byKey);
+    const auto hasPayments = [&paid](qint64 key) {
+        const auto it = std::lower_bound(paid.cbegin(), paid.cend(), key,
+                                         [](const auto &entry, qint64 k) { return entry.first < k; });
+        return it != paid.cend() && it->first == key;
+    };
+    QList<std::pair<qint64, const Invoice *>> billed;
     for (const Invoice &invoice : invoices) {
-        if (invoice.booking_id > 0 && !invoice.storno_date.isValid()) {
-            const qint64 key = keyOf(invoice.booking_id);
-            if (paid.contains(key))
-                billed[key].append(&invoice);
-        }
+        if (invoice.booking_id <= 0 || invoice.storno_date.isValid())
+            continue;
+        const qint64 key = keyOf(invoice.booking_id);
+        if (hasPayments(key))
+            billed.append({key, &invoice});
     }
-    for (auto it = billed.cbegin(); it != billed.cend(); ++it) {
-        const QHash<int, InvoiceAccount::Share> shares = InvoiceAccount::shareOut(it.value(), paid.value(it.key()));
-        for (auto s = shares.cbegin(); s != shares.cend(); ++s)
-            m_shares.insert(s.key(), s.value());
+    std::stable_sort(billed.begin(), billed.end(), byKey);
+
+    QList<std::pair<int, InvoiceAccount::Share>> shares;
+    QList<const Invoice *> poolInvoices;
+    QList<const Payment *> poolPayments;
+    qsizetype p = 0;
+    for (qsizetype i = 0; i < billed.size();) {
+        const qint64 key = billed.at(i).first;
+        poolInvoices.clear();
+        for (; i < billed.size() && billed.at(i).first == key; ++i)
+            poolInvoices.append(billed.at(i).second);
+        while (p < paid.size() && paid.at(p).first < key)
+            ++p;
+        poolPayments.clear();
+        for (; p < paid.size() && paid.at(p).first == key; ++p)
+            poolPayments.append(paid.at(p).second);
+        shareInto(poolInvoices, poolPayments, shares);
     }
+    m_shares.reserve(shares.size());
+    for (const auto &[id, share] : std::as_const(shares))
+        m_shares.insert(id, share);
 }
 
 InvoiceAccount InvoiceAccounts::of(const Invoice &invoice) const
 {
-    const InvoiceAccount::Share share = m_shares.value(invoice.id);
-    return InvoiceAccount(invoice, share.cents, share.date);
+    if (m_shares.isEmpty())
+        return InvoiceAccount(invoice);
+    const auto it = m_shares.constFind(invoice.id);
+    return it == m_shares.cend() ? InvoiceAccount(invoice) : InvoiceAccount(invoice, it->cents, it->at);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -33,9 +34,9 @@ public:
 
     InvoiceAccount() = default;
     // The invoice with `bookingShareCents` of its booking's payments counted
-    // toward it (paid on shareDate, the last of those payments).
+    // toward it (paid at shareAt, the last of those payments).
     explicit InvoiceAccount(const Invoice &invoice, qint64 bookingShareCents = 0,
-                            const QDate &shareDate = QDate());
+                            const QDateTime &shareAt = QDateTime());
 
     int invoiceId() const { return m_id; }
     qint64 totalCents() const { return m_total; }
@@ -58,7 +59,7 @@ public:
     // The day it was paid on (the paid date, the last payment counted, or
     // the issue date); invalid when none is known or it is not paid.
     QDate paidDate() const;
-    QDate dueDate() const { return m_due; }
+    QDate dueDate() const { return m_dueAt.date(); }
     // Open with a due date before `day`.
     bool isOverdue(const QDate &day) const;
 
@@ -78,7 +79,7 @@ public:
     // open, cancelled invoices left out. The result is keyed by invoice id.
     struct Share {
         qint64 cents = 0;
-        QDate date;
+        QDateTime at; // of the last payment counted
     };
     static QHash<int, Share> shareOut(const QList<const Invoice *> &invoices,
                                       const QList<const Payment *> &payments);
@@ -91,9 +92,11 @@ private:
     qint64 m_open = 0;
     State m_state = State::Open;
     bool m_downPayment = false;
-    QDate m_paidDate;
-    QDate m_issue;
-    QDate m_due;
+    // Kept as date-times: turning one into a local date costs a time-zone
+    // conversion, which lists of every invoice would pay for each.
+    QDateTime m_paidAt;
+    QDateTime m_issueAt;
+    QDateTime m_dueAt;
 };
 
 // The accounts of every invoice at once, the payments gone through once:

@@ -327,7 +327,7 @@ InvoiceAccount InvoiceService::accountNoLock(const Invoice &invoice) const
     if (!listed)
         invoices.append(&invoice);
     const InvoiceAccount::Share share = InvoiceAccount::shareOut(invoices, payments).value(invoice.id);
-    return InvoiceAccount(invoice, share.cents, share.date);
+    return InvoiceAccount(invoice, share.cents, share.at);
 }
 
 InvoiceAccount InvoiceService::account(const Invoice &invoice) const
