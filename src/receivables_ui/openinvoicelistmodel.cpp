@@ -168,11 +168,12 @@ QSet<int> OpenInvoiceListModel::movedRowsOfBookings(const QSet<int> &bookingIds)
     QSet<int> rows;
     if (candidates.isEmpty())
         return rows;
-    const InvoiceAccounts now = store->invoicing().accounts();
+    // A few rows of a few bookings: each account from its own booking's
+    // records, not a pass over the whole house.
     for (const Invoice *stored : std::as_const(candidates)) {
         const int id = stored->id;
         const auto shown = m_rows.constFind(id);
-        const InvoiceAccount account = now.of(*stored);
+        const InvoiceAccount account = store->invoicing().account(*stored);
         if (shown == m_rows.cend() || shown->account.openCents() != account.openCents()
             || shown->account.paidCents() != account.paidCents() || shown->account.state() != account.state()
             || shown->account.paidDate() != account.paidDate())
