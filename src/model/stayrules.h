@@ -103,10 +103,11 @@ QSet<int> roomsHeldOn(const Stays &stays, const QSet<int> &rooms, const QDate &d
 // (tentative, confirmed or guaranteed).
 inline bool arrivesOn(const Booking &stay, const QDate &day)
 {
+    // The status first: a local date costs a time-zone conversion.
     const BookingStatus status = stay.status;
-    return stay.start_date.date() == day
-        && (status == BookingStatus::Tentative || status == BookingStatus::Confirmed
-            || status == BookingStatus::Guaranteed);
+    return (status == BookingStatus::Tentative || status == BookingStatus::Confirmed
+            || status == BookingStatus::Guaranteed)
+        && stay.start_date.date() == day;
 }
 
 // A departure of the day: the stay ends on it with the guest in the house
@@ -114,8 +115,8 @@ inline bool arrivesOn(const Booking &stay, const QDate &day)
 inline bool leavesOn(const Booking &stay, const QDate &day)
 {
     const BookingStatus status = stay.status;
-    return stay.end_date.date() == day
-        && (status == BookingStatus::CheckedIn || status == BookingStatus::Guaranteed);
+    return (status == BookingStatus::CheckedIn || status == BookingStatus::Guaranteed)
+        && stay.end_date.date() == day;
 }
 
 // Does the stored stay keep the room from being used for [start, end)?
