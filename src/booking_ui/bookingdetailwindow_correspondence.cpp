@@ -107,7 +107,7 @@ void BookingDetailWindow::openCorrespondenceEntry(const QModelIndex &index)
         action = QStringLiteral("show_invoice");
     else if (kind == QLatin1String("Angebot"))
         action = QStringLiteral("show_offer");
-    else if (kind == QLatin1String("bestätigung"))
+    else if (kind == QStringLiteral("bestätigung"))
         action = QStringLiteral("show_confirmation");
     runCorrespondenceAction(id, action);
 }
@@ -137,7 +137,7 @@ QList<QPair<QString, QString>> BookingDetailWindow::correspondenceMenuEntries(co
         entries.append({tr("Rechnung anzeigen"), QStringLiteral("show_invoice")});
     } else if (kind == QLatin1String("Angebot")) {
         entries.append({tr("Angebot anzeigen"), QStringLiteral("show_offer")});
-    } else if (kind == QLatin1String("bestätigung")) {
+    } else if (kind == QStringLiteral("bestätigung")) {
         entries.append({tr("Bestätigung anzeigen"), QStringLiteral("show_confirmation")});
     } else {
         entries.append({tr("Bearbeiten"), QStringLiteral("edit")});

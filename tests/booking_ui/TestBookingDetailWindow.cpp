@@ -988,13 +988,20 @@ void TestBookingDetailWindow::correspondenceTreeGroupsDocuments()
         viewed.append({kind, id});
     };
     for (const QModelIndex &entry : {model->index(0, 0, invoices), model->index(0, 0, corrections),
-                                     treeEntry(QStringLiteral("Angebote"), 0)})
+                                     treeEntry(QStringLiteral("Angebote"), 0),
+                                     treeEntry(QStringLiteral("Bestätigungen"), 0)})
         emit tree->doubleClicked(entry);
-    window->m_services.documentViewer = {};
-    QCOMPARE(viewed.size(), 3);
+    QCOMPARE(viewed.size(), 4);
     QCOMPARE(viewed.at(0).first, BookingDocuments::Stored::Invoice);
     QCOMPARE(viewed.at(1).second, correctionId);
     QCOMPARE(viewed.at(2).first, BookingDocuments::Stored::Offer);
+    QCOMPARE(viewed.at(3).first, BookingDocuments::Stored::Confirmation);
+    // Its menu offers the viewer too, not the letter form.
+    const QList<QPair<QString, QString>> menu =
+        window->correspondenceMenuEntries(treeEntry(QStringLiteral("Bestätigungen"), 0));
+    QCOMPARE(menu.size(), 1);
+    QCOMPARE(menu.first().second, QStringLiteral("show_confirmation"));
+    window->m_services.documentViewer = {};
 }
 
 void TestBookingDetailWindow::documentsMadeElsewhereFollowInTheTree_data()
