@@ -600,10 +600,7 @@ Invoice InvoiceDialog::buildRecord(const QList<InvoicePosition> &lines) const
         record.setPaidAmount(total);
     } else if (paidChanged) {
         // Marked open again: what its entries paid stays.
-        qint64 entries = 0;
-        for (const InvoicePayment &payment : record.payments)
-            entries += payment.amount_cents;
-        record.paid_amount = std::max<qint64>(entries, 0);
+        record.paid_amount = std::max<qint64>(InvoiceAccount::entriesCents(record), 0);
     }
     if (!m_editing)
         record.currency_code = CurrencyFormat::fromDataStore(m_store).code();

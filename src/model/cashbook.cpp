@@ -75,19 +75,23 @@ Result compute(const DataStore &store, const QDate &from, const QDate &to)
     if (!start.isValid() || !end.isValid())
         return result;
     const auto inRange = [&](const QDateTime &date) { return !(date < start) && date < end; };
-    // A method switched to another name since keeps counting by its own.
-    const auto isCashText = [&store](const QString &text) {
-        if (isCashMethod(text))
-            return true;
-        for (const PaymentMethod &method : store.paymentMethods()) {
-            if (!text.trimmed().isEmpty() && (method.name == text || method.abbreviation == text))
-                return isCashMethod(method.name) || isCashMethod(method.abbreviation);
-        }
-        return false;
-    };
+    // The house's methods once: by id for invoice payments, and by name or
+    // abbreviation (the first method that has it) for booking payments,
+    // which keep their method as text.
+    const QList<PaymentMethod> houseMethods = store.paymentMethods();
     QHash<int, MethodOf> methods;
-    for (const PaymentMethod &method : store.paymentMethods())
-        methods.insert(method.id, {method.name, isCashMethod(method.name) || isCashMethod(method.abbreviation)});
+    QHash<QString, bool> cashByText;
+    for (const PaymentMethod &method : houseMethods) {
+        const bool cash = isCashMethod(method.name) || isCashMethod(method.abbreviation);
+        methods.insert(method.id, {method.name, cash});
+        for (const QString &text : {method.name, method.abbreviation}) {
+            if (!text.trimmed().isEmpty() && !cashByText.contains(text))
+                cashByText.insert(text, cash);
+        }
+    }
+    const auto isCashText = [&cashByText](const QString &text) {
+        return isCashMethod(text) || cashByText.value(text, false);
+    };
 
     for (const Payment &payment : store.paymentList()) {
         if (inRange(payment.payment_date) && isCashText(payment.method))

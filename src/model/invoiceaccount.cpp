@@ -14,14 +14,6 @@ namespace {
 
 constexpr qint64 kTolerance = InvoiceAccount::ToleranceCents;
 
-qint64 entriesCents(const Invoice &invoice)
-{
-    qint64 sum = 0;
-    for (const InvoicePayment &p : invoice.payments)
-        sum = Money::addCents(sum, p.amount_cents);
-    return sum;
-}
-
 // Paid on the invoice itself, and whether that alone settles it. Entries
 // that are worth something decide; without them the stored state stands
 // (an invoice imported or marked paid without an amount stays paid).
@@ -33,7 +25,7 @@ struct OwnPayment {
 OwnPayment ownPayment(const Invoice &invoice)
 {
     OwnPayment own;
-    const qint64 sum = entriesCents(invoice);
+    const qint64 sum = InvoiceAccount::entriesCents(invoice);
     if (invoice.storno_date.isValid()) {
         // A cancelled invoice is stored as paid in full; only its entries
         // are money.
@@ -82,6 +74,14 @@ InvoiceAccount::InvoiceAccount(const Invoice &invoice, qint64 bookingShareCents,
     }
     m_state = paid > kTolerance ? State::PartlyPaid : State::Open;
     m_open = std::max<qint64>(0, Money::subtractCents(m_total, paid));
+}
+
+qint64 InvoiceAccount::entriesCents(const Invoice &invoice)
+{
+    qint64 sum = 0;
+    for (const InvoicePayment &p : invoice.payments)
+        sum = Money::addCents(sum, p.amount_cents);
+    return sum;
 }
 
 double InvoiceAccount::openAmount() const
@@ -188,18 +188,22 @@ void shareInto(QList<const Invoice *> &invoices, QList<const Payment *> &payment
     const qsizetype first = out.size();
     for (qsizetype i = 0; i < invoices.size(); ++i) {
         const Invoice *invoice = invoices.at(i);
-        // The same invoice held twice shares once.
-        bool copy = false;
-        for (qsizetype j = first; j < out.size() && !copy; ++j) {
-            for (qsizetype k = 0; k < i && !copy; ++k) {
-                if (invoices.at(k)->id == out.at(j).first && sameDocument(*invoices.at(k), *invoice)) {
-                    out.append({invoice->id, out.at(j).second});
-                    copy = true;
-                }
+        // The same invoice held twice shares once: a copy takes what the
+        // earlier one was given.
+        const InvoiceAccount::Share *earlier = nullptr;
+        for (qsizetype k = 0; k < i && !earlier; ++k) {
+            if (!sameDocument(*invoices.at(k), *invoice))
+                continue;
+            for (qsizetype j = first; j < out.size() && !earlier; ++j) {
+                if (out.at(j).first == invoices.at(k)->id)
+                    earlier = &out.at(j).second;
             }
         }
-        if (copy)
+        if (earlier) {
+            const InvoiceAccount::Share share = *earlier; // out grows below
+            out.append({invoice->id, share});
             continue;
+        }
         const OwnPayment own = ownPayment(*invoice);
         const qint64 wanted = own.settles ? 0 : std::max<qint64>(0, invoice->total_amount - own.cents);
         const qint64 take = std::min(wanted, pool - given);

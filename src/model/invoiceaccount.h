@@ -69,6 +69,9 @@ public:
     // What a payment provider may charge: the open amount, 0 when settled.
     qint64 chargeableCents() const;
 
+    // The sum of the invoice's own payment entries, in cents.
+    static qint64 entriesCents(const Invoice &invoice);
+
     // The refusal in German for the windows, and in English for the REST
     // envelope; empty for None.
     static QString refusalText(Refusal refusal);

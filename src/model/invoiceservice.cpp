@@ -19,14 +19,6 @@ namespace {
 // Settlement counts amounts that differ by at most one cent as equal.
 constexpr qint64 kToleranceCents = 1;
 
-qint64 paymentsSumCents(const Invoice &invoice)
-{
-    qint64 sum = 0;
-    for (const InvoicePayment &p : invoice.payments)
-        sum = Money::addCents(sum, p.amount_cents);
-    return sum;
-}
-
 bool isCancelled(const Invoice &invoice)
 {
     return invoice.storno_date.isValid();
@@ -174,7 +166,7 @@ PaidState derivedPaidState(const Invoice &invoice, bool withDate = true)
         return state;
     }
 
-    const qint64 sum = paymentsSumCents(invoice);
+    const qint64 sum = InvoiceAccount::entriesCents(invoice);
     QDateTime latest;
     for (const InvoicePayment &p : invoice.payments) {
         if (withDate && p.payment_date.isValid() && (!latest.isValid() || p.payment_date > latest))
@@ -413,14 +405,14 @@ InvoiceAccount::Refusal InvoiceService::recordInvoicePayment(int invoiceId, qint
         // Marked paid without an entry (imported, or ticked by hand): the
         // entries decide once there are some, so the sum it was paid with
         // becomes its entry first and the new money is more on top.
-        if (before.isPaid() && paymentsSumCents(invoice) <= kToleranceCents && invoice.total_amount > kToleranceCents) {
+        if (before.isPaid() && InvoiceAccount::entriesCents(invoice) <= kToleranceCents && invoice.total_amount > kToleranceCents) {
             InvoicePayment marked;
             marked.invoice_number = invoice.invoice_number;
             marked.payment_date = invoice.paid_date.isValid() ? invoice.paid_date
                                                               : startOfDay(invoice.issue_date.date().isValid()
                                                                                ? invoice.issue_date.date()
                                                                                : date);
-            marked.amount_cents = Money::subtractCents(invoice.total_amount, paymentsSumCents(invoice));
+            marked.amount_cents = Money::subtractCents(invoice.total_amount, InvoiceAccount::entriesCents(invoice));
             marked.payment_method_id = invoice.payment_method_id;
             invoice.payments.append(marked);
         }
@@ -455,7 +447,7 @@ bool InvoiceService::removeInvoicePayment(int invoiceId, int index)
         // worth nothing; here the entries are all there is to go by, so an
         // invoice they no longer settle is unpaid again.
         if (!isCancelled(invoice)) {
-            const qint64 sum = paymentsSumCents(invoice);
+            const qint64 sum = InvoiceAccount::entriesCents(invoice);
             const qint64 total = invoice.total_amount;
             const bool settled = total > kToleranceCents ? sum >= total - kToleranceCents
                                                          : sum > kToleranceCents;
@@ -473,8 +465,12 @@ bool InvoiceService::removeInvoicePayment(int invoiceId, int index)
 
 QList<Invoice> InvoiceService::openInvoices(bool withDownPayments) const
 {
+    return openInvoices(accounts(), withDownPayments);
+}
+
+QList<Invoice> InvoiceService::openInvoices(const InvoiceAccounts &accounts, bool withDownPayments) const
+{
     QReadLocker locker(lock());
-    const InvoiceAccounts accounts(d().bookings, d().payments, d().invoices);
     QList<Invoice> result;
     QSet<QString> seen;
     for (const Invoice &stored : d().invoices) {

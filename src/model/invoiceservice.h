@@ -104,6 +104,8 @@ public:
     // down payments too when asked), earliest due first (equal due dates:
     // later issue first). The copies carry the state their entries give.
     QList<Invoice> openInvoices(bool withDownPayments = false) const;
+    // The same with the accounts a caller already holds for its own use.
+    QList<Invoice> openInvoices(const InvoiceAccounts &accounts, bool withDownPayments = false) const;
     // The documents of the booking and of every booking of its group, each
     // once. Documents without a number are kept apart by their id.
     QList<Invoice> invoicesForBooking(int bookingId) const;

@@ -78,10 +78,10 @@ QList<ReminderCandidate> PaymentReminderService::overdueInvoices() const
     QList<int> bookingOfRow;
     const QDate today = QDate::currentDate();
     m_store->invoicing().updateInvoicePaymentStates();
-    const QList<Invoice> open = m_store->invoicing().openInvoices();
     // One pass over the payments for the whole run: money taken at the
     // booking counts toward its invoices.
     const InvoiceAccounts accounts = m_store->invoicing().accounts();
+    const QList<Invoice> open = m_store->invoicing().openInvoices(accounts);
 
     for (const Invoice &invoice : open) {
         const InvoiceAccount account = accounts.of(invoice);

@@ -425,7 +425,7 @@ void BankStatementImportDialog::populateInvoiceCombo()
     m_invoiceCombo->clear();
     m_invoiceCombo->addItem(tr("-- Keine --"), 0);
     const InvoiceAccounts accounts = m_store->invoicing().accounts();
-    for (const Invoice &invoice : m_store->invoicing().openInvoices()) {
+    for (const Invoice &invoice : m_store->invoicing().openInvoices(accounts)) {
         const QString number = invoice.invoice_number.isEmpty() ? QString::number(invoice.id) : invoice.invoice_number;
         m_invoiceCombo->addItem(tr("#%1 — %2 (%3 offen)")
                                     .arg(number, formatAmount(invoice.totalAmount()),

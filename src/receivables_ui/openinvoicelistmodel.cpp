@@ -46,8 +46,8 @@ QList<int> OpenInvoiceListModel::currentIds() const
 {
     DataStore *store = dataStore();
     // An unpaid down payment is still owed, so it is listed as well.
-    QList<Invoice> kept = store->invoicing().openInvoices(true);
     m_accounts = store->invoicing().accounts();
+    QList<Invoice> kept = store->invoicing().openInvoices(m_accounts, true);
     kept.removeIf([this](const Invoice &invoice) {
         if (!invoice.issue_date.isValid())
             return true;
