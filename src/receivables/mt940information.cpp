@@ -28,10 +28,9 @@ bool isCodeAt(const QString &text, qsizetype at)
         && isDigit(text.at(at + 2));
 }
 
-QList<Subfield> subfields(const QString &text)
+QList<Subfield> subfields(const QString &text, qsizetype at)
 {
     QList<Subfield> result;
-    qsizetype at = 3;
     while (at < text.size()) {
         Subfield field;
         field.code = text.mid(at + 1, 2).toInt();
@@ -108,13 +107,17 @@ Mt940Information Mt940Information::read(const QString &value)
     text.remove(QLatin1Char('\r'));
     text.remove(QLatin1Char('\n'));
     text = text.trimmed();
-    if (text.size() < 6 || !isDigit(text.at(0)) || !isDigit(text.at(1)) || !isDigit(text.at(2))
-        || !isCodeAt(text, 3))
+    // Some files, written by hand or by smaller banks, leave the business
+    // code out and start with the first subfield.
+    const bool withCode = text.size() >= 6 && isDigit(text.at(0)) && isDigit(text.at(1)) && isDigit(text.at(2))
+        && isCodeAt(text, 3);
+    if (!withCode && !isCodeAt(text, 0))
         return info;
     info.structured = true;
-    info.businessCode = text.left(3);
+    if (withCode)
+        info.businessCode = text.left(3);
 
-    QList<Subfield> fields = subfields(text);
+    QList<Subfield> fields = subfields(text, withCode ? 3 : 0);
     // Purpose lines in the order of their codes: "?20" to "?29", then
     // "?60" to "?63"; a code given twice keeps the order of the text.
     std::stable_sort(fields.begin(), fields.end(),

@@ -3,7 +3,8 @@
 #include <QString>
 
 // Field 86 of an MT940 statement line. German banks write it in the
-// structured form: a three-digit business transaction code, then subfields
+// structured form: a three-digit business transaction code (some leave it
+// out), then subfields
 // "?00" posting text, "?10" primanota, "?20"-"?29" and "?60"-"?63" purpose
 // lines, "?30" bank code or BIC, "?31" account or IBAN, "?32"-"?33" the
 // counterparty's name and "?34" a return code. The purpose lines may carry
