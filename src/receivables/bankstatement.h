@@ -37,7 +37,7 @@ struct BankTransaction {
     int matchedInvoiceId = 0;
     int matchedBookingId = 0;
     double matchedAmount = 0.0;
-    QString matchType; // "auto", "partial", "manual" or "auto_booking"
+    QString matchType; // "auto", "partial", "manual" (to either) or "auto_booking"
     QStringList rawFields;
     // Set when an earlier import booked this very line; such a line is
     // neither matched nor booked again.
@@ -114,6 +114,8 @@ public:
     void matchInvoices(const DataStore *store);
     void matchBookings(const DataStore *store);
     void setManualMatch(int index, int invoiceId, double amount);
+    // The same for a booking: the line is booked as a booking payment.
+    void setManualBookingMatch(int index, int bookingId, double amount);
     void clearMatch(int index);
     // Marks the lines an earlier import booked (see statementmatcher.h).
     void markAlreadyImported(const DataStore *store);

@@ -11,6 +11,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "model/stayrules.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -85,6 +86,12 @@ bool paysAgain(const Invoice &invoice, qint64 cents)
     return false;
 }
 
+// What is still open on a booking of this total with these payments.
+qint64 restCents(qint64 total, const BookingAccount::PaymentSums &paid)
+{
+    return total - Money::fromEuros(BookingAccount::paidOf(Money::toEuros(total), paid.byBooking, paid.byInvoices));
+}
+
 bool fitsPartially(qint64 cents, qint64 open)
 {
     // 80 % inclusive to 101 % exclusive, in whole cents.
@@ -132,6 +139,54 @@ QString paymentNote(const BankTransaction &t, const QString &print)
 {
     return QStringLiteral("Kontoauszug: %1 | Ref: %2").arg(t.counterparty, t.reference) + QStringLiteral(" | ")
         + kFingerprintTag + print;
+}
+
+bool isTransferMethod(const QString &text)
+{
+    const QStringList words = PersonName::words(text);
+    for (const QString &word : words) {
+        if (word.endsWith(QLatin1String("ueberweisung")) || word == QLatin1String("uew")
+            || word == QLatin1String("transfer"))
+            return true;
+    }
+    return false;
+}
+
+int transferMethodId(const DataStore &store)
+{
+    int first = 0;
+    const QList<PaymentMethod> methods = store.paymentMethods();
+    for (const PaymentMethod &method : methods) {
+        if (!method.is_active || !(isTransferMethod(method.name) || isTransferMethod(method.abbreviation)))
+            continue;
+        if (method.is_default)
+            return method.id;
+        if (first == 0)
+            first = method.id;
+    }
+    return first;
+}
+
+QList<OpenBooking> openBookings(const DataStore &store)
+{
+    QList<Booking> bookings;
+    QList<int> ids;
+    const RecordList<Booking> all = store.bookings();
+    for (const Booking &booking : all) {
+        if (StayRules::isCancelled(booking.status))
+            continue;
+        bookings.append(booking);
+        ids.append(booking.id);
+    }
+    const QHash<int, double> totals = BookingAccount::totals(store, bookings);
+    const QHash<int, BookingAccount::PaymentSums> paid = BookingAccount::paymentSums(store, ids);
+    QList<OpenBooking> result;
+    for (const Booking &booking : std::as_const(bookings)) {
+        const qint64 open = restCents(toCents(totals.value(booking.id)), paid.value(booking.id));
+        if (open > 0)
+            result.append({booking.id, open});
+    }
+    return result;
 }
 
 ApplyResult apply(DataStore &store, const BankStatementParser &parser, int paymentMethodId)
@@ -490,13 +545,26 @@ public:
         }
         return m_accounts;
     }
-    qint64 totalAt(int place)
+    // What the bookings at these places cost as their windows and invoices
+    // show it (extras, discount, the room type's rate for one without a
+    // price), asked once for all of them.
+    void makeTotals(const QList<int> &places)
     {
-        qint64 &total = m_totals[place];
-        if (total == kUnknown)
-            total = m_bookings.at(place).totalPriceCents();
-        return total;
+        QList<Booking> unknown;
+        for (const int place : places) {
+            if (m_totals.at(place) == kUnknown)
+                unknown.append(m_bookings.at(place));
+        }
+        if (unknown.isEmpty())
+            return;
+        const QHash<int, double> totals = BookingAccount::totals(m_store, unknown);
+        for (const int place : places) {
+            if (m_totals.at(place) == kUnknown)
+                m_totals[place] = toCents(totals.value(m_bookings.at(place).id));
+        }
     }
+    // After makeTotals() for the place.
+    qint64 totalAt(int place) const { return m_totals.at(place); }
 
 private:
     static constexpr qint64 kUnknown = std::numeric_limits<qint64>::min();
@@ -700,15 +768,18 @@ void BankStatementParser::matchBookings(MatchContext &context)
     // surname and total once per pass.
     QList<QStringList> surnameOf(bookings.size());
     QList<qint64> totals(bookings.size(), 0);
-    QList<int> wanted;
+    QList<int> wanted, places;
     for (int i = 0; i < bookings.size(); ++i) {
         const QStringList &surname = context.surnameAt(i);
         if (surname.isEmpty() || !named.contains(surname.first()))
             continue;
         surnameOf[i] = surname;
-        totals[i] = context.totalAt(i);
+        places << i;
         wanted << bookings.at(i).id;
     }
+    context.makeTotals(places);
+    for (const int i : std::as_const(places))
+        totals[i] = context.totalAt(i);
 
     // What this statement's matches already pay counts as paid as well.
     QHash<int, qint64> matchedByBooking, matchedByInvoices, matchedInvoices;
@@ -739,11 +810,10 @@ void BankStatementParser::matchBookings(MatchContext &context)
         if (surnameOf.at(i).isEmpty())
             continue;
         const Booking &booking = bookings.at(i);
-        const BookingAccount::PaymentSums paid = sums.value(booking.id);
-        const double paidEuros = BookingAccount::paidOf(
-            Money::toEuros(totals.at(i)), paid.byBooking + Money::toEuros(matchedByBooking.value(booking.id)),
-            paid.byInvoices + Money::toEuros(matchedByInvoices.value(booking.id)));
-        rest[i] = totals.at(i) - toCents(paidEuros);
+        BookingAccount::PaymentSums paid = sums.value(booking.id);
+        paid.byBooking += Money::toEuros(matchedByBooking.value(booking.id));
+        paid.byInvoices += Money::toEuros(matchedByInvoices.value(booking.id));
+        rest[i] = restCents(totals.at(i), paid);
         byName.add(surnameOf.at(i), totals.at(i), i);
         byName.add(surnameOf.at(i), rest.at(i), i);
     }
@@ -794,6 +864,18 @@ void BankStatementParser::setManualMatch(int index, int invoiceId, double amount
     t.matchType = QStringLiteral("manual");
     t.settledInvoiceId = 0;
     t.settledBookingId = 0;
+}
+
+void BankStatementParser::setManualBookingMatch(int index, int bookingId, double amount)
+{
+    if (index < 0 || index >= count())
+        return;
+    clearMatch(index);
+    BankTransaction &t = m_transactions[index];
+    t.isMatched = true;
+    t.matchedBookingId = bookingId;
+    t.matchedAmount = amount;
+    t.matchType = QStringLiteral("manual");
 }
 
 void BankStatementParser::clearMatch(int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <QtGlobal>
@@ -21,6 +22,27 @@ bool containsWord(const QString &text, const QString &word, Qt::CaseSensitivity 
 // purpose and the rank among equal lines of the statement.
 QString fingerprint(const QString &accountId, const BankTransaction &transaction, int rank);
 QString paymentNote(const BankTransaction &transaction, const QString &fingerprint);
+
+// Whether a payment method's name or abbreviation stands for a bank
+// transfer: "Überweisung", "Banküberweisung", "SEPA-Überweisung", "UEW",
+// "Bank transfer", upper or lower case.
+bool isTransferMethod(const QString &text);
+
+// The method a statement's lines are booked with: the house's active
+// bank-transfer method, the one marked default among several; 0 when the
+// house has none.
+int transferMethodId(const DataStore &store);
+
+// A booking a line may be assigned to by hand, with what is open on it.
+struct OpenBooking {
+    int bookingId = 0;
+    qint64 openCents = 0;
+};
+
+// The bookings that are not cancelled and have money open, in model
+// order. Open is the booking's total as its windows and invoices bill it,
+// less what was paid on it and on its invoices, as the booking pass counts.
+QList<OpenBooking> openBookings(const DataStore &store);
 
 struct ApplyResult {
     int count = 0;

@@ -3,11 +3,13 @@
 #include "support/testmain.h"
 
 #include "fixtures/stays.h"
+#include "model/bookingitems.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
+#include "model/referencedata.h"
 
 #include <QTest>
 
@@ -100,6 +102,11 @@ private slots:
     void reimportBooksNothingTwice();
     void structuredLinesMatch();
     void foldedNamesMatch();
+    void transliteratedNamesMatch_data();
+    void transliteratedNamesMatch();
+    void bookingPassTakesWhatTheStayCosts();
+    void transferMethod_data();
+    void transferMethod();
     void alreadyPaid_data();
     void alreadyPaid();
     void alreadyPaidInOneStatement();
@@ -426,6 +433,104 @@ void TestStatementMatcher::foldedNamesMatch()
     QCOMPARE(parser.transaction(0).matchedInvoiceId, invoiceId);
     QCOMPARE(parser.transaction(1).matchedBookingId, bookingId);
     QVERIFY(!parser.transaction(2).isMatched);
+}
+
+void TestStatementMatcher::transliteratedNamesMatch_data()
+{
+    QTest::addColumn<bool>("invoiced");
+    QTest::addColumn<QString>("information");
+    QTest::addColumn<bool>("matched");
+    const QString code = QStringLiteral("166?00GUTSCHRIFT?20SVWZ+Zimmer Dezember");
+    QTest::newRow("invoice, name subfield") << true << code + "?32MUELLER STEFAN" << true;
+    QTest::newRow("invoice, name over two subfields") << true << code + "?32MUELLER?33STEFAN" << true;
+    QTest::newRow("invoice, name cut by a line break") << true << code + "?32MUEL\nLER STEFAN" << true;
+    QTest::newRow("invoice, no business code") << true << "?00GUTSCHRIFT?20SVWZ+Zimmer?32MUELLER STEFAN" << true;
+    QTest::newRow("invoice, name in the purpose") << true << "166?20SVWZ+Stefan Mueller Zimmer 2" << true;
+    QTest::newRow("invoice, other name") << true << code + "?32MUELER STEFAN" << false;
+    QTest::newRow("booking, name subfield") << false << code + "?32MUELLER STEFAN" << true;
+    QTest::newRow("booking, no business code") << false << "?20Zimmer?32MUELLER STEFAN" << true;
+    QTest::newRow("booking, other name") << false << code + "?32MILLER STEFAN" << false;
+}
+
+void TestStatementMatcher::transliteratedNamesMatch()
+{
+    // Banks spell the umlauts out: MUELLER pays for Müller.
+    QFETCH(bool, invoiced);
+    QFETCH(QString, information);
+    QFETCH(bool, matched);
+    Fixture f;
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Stefan"), QStringLiteral("Müller"));
+    const int guestId = f.store.guestService().addGuest(guest);
+    Booking booking = Fixtures::stay(2, QDate(2026, 12, 18), 3);
+    booking.guest_id = guestId;
+    booking.setPricePerNight(105.0);
+    const int bookingId = f.store.bookingService().addBooking(booking);
+    const int invoiceId = invoiced ? f.addInvoice(QStringLiteral("2/2026"), 315.0, 0.0, bookingId) : 0;
+
+    BankStatementParser parser;
+    readMt940(parser, {{315.0, information}});
+    parser.match(&f.store);
+    const BankTransaction &t = parser.transaction(0);
+    QCOMPARE(t.isMatched, matched);
+    QCOMPARE(t.matchedInvoiceId, matched ? invoiceId : 0);
+    QCOMPARE(t.matchedBookingId, matched && !invoiced ? bookingId : 0);
+    QCOMPARE(t.matchedAmount, matched ? 315.0 : 0.0);
+}
+
+void TestStatementMatcher::bookingPassTakesWhatTheStayCosts()
+{
+    // The stay of 200.00 with parking of 30.00 costs 230.00, as its window
+    // and its invoice say; the booking pass takes that, not the nights alone.
+    Fixture f;
+    Service parking;
+    parking.booking_id = f.bookingId;
+    parking.description = QStringLiteral("Parken");
+    parking.price_unit = QStringLiteral("pauschal");
+    parking.setUnitPrice(30.0);
+    QVERIFY(f.store.records().addService(parking) > 0);
+    BankStatementParser parser;
+    read(parser, {{230.0, QStringLiteral("Urlaub"), QStringLiteral("WEBER HANNA")},
+                  {200.0, QStringLiteral("Urlaub"), QStringLiteral("WEBER HANNA")}});
+    parser.match(&f.store);
+    QCOMPARE(parser.transaction(0).matchedBookingId, f.bookingId);
+    QCOMPARE(parser.transaction(0).matchedAmount, 230.0);
+    QVERIFY(!parser.transaction(1).isMatched);
+}
+
+void TestStatementMatcher::transferMethod_data()
+{
+    // Each method as "name|abbreviation|default|active".
+    QTest::addColumn<QStringList>("methods");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("not the cash default") << QStringList{"Barzahlung|BAR|1|1", "EC-Karte|EC|0|1", "Überweisung|UEW|0|1"}
+                                          << "Überweisung";
+    QTest::newRow("by abbreviation") << QStringList{"Bar||1|1", "Bank|UEW|0|1"} << "Bank";
+    QTest::newRow("the marked one of several") << QStringList{"SEPA-Überweisung||0|1", "Banküberweisung||1|1"}
+                                               << "Banküberweisung";
+    QTest::newRow("spelt out, English") << QStringList{"Cash||1|1", "Bank transfer||0|1", "Ueberweisung||0|1"}
+                                        << "Bank transfer";
+    QTest::newRow("inactive left out") << QStringList{"Bar||1|1", "Überweisung||0|0"} << "";
+    QTest::newRow("none") << QStringList{"Bar||1|1", "PayPal||0|1", "Transferleistung||0|1"} << "";
+}
+
+void TestStatementMatcher::transferMethod()
+{
+    QFETCH(QStringList, methods);
+    QFETCH(QString, chosen);
+    DataStore store;
+    QHash<int, QString> names;
+    for (const QString &text : std::as_const(methods)) {
+        const QStringList parts = text.split(QLatin1Char('|'));
+        PaymentMethod method;
+        method.name = parts.at(0);
+        method.abbreviation = parts.at(1);
+        method.is_default = parts.at(2) == QLatin1String("1");
+        method.is_active = parts.at(3) == QLatin1String("1");
+        const int id = store.reference().addPaymentMethod(method);
+        QVERIFY(id > 0);
+        names.insert(id, method.name);
+    }
+    QCOMPARE(names.value(StatementMatcher::transferMethodId(store)), chosen);
 }
 
 void TestStatementMatcher::alreadyPaid_data()
