@@ -4,7 +4,12 @@
 #include "receivables/statementmatcher.h"
 
 #include "documents/currencyformat.h"
+#include "foundation/money.h"
+#include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "model/guest.h"
+#include "model/guestgreeting.h"
+#include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "ui/messageprompt.h"
 #include "ui/paymentform.h"
@@ -28,6 +33,10 @@
 namespace {
 
 enum DetailRow { Date, Amount, Counterparty, Purpose, Reference, Iban, Match, DetailRowCount };
+
+// The assignment combo's booking entries keep their booking id here; their
+// Qt::UserRole data stays 0, which stands for no invoice.
+constexpr int BookingRole = Qt::UserRole + 1;
 
 QPushButton *button(const QString &text, const char *variant = nullptr)
 {
@@ -129,7 +138,7 @@ void BankStatementImportDialog::setupUi()
         m_details << value;
     }
     auto *manualRow = new QHBoxLayout;
-    manualRow->addWidget(new QLabel(tr("Rechnung:")));
+    manualRow->addWidget(new QLabel(tr("Rechnung / Buchung:")));
     m_invoiceCombo = new QComboBox;
     m_invoiceCombo->setMinimumWidth(280);
     manualRow->addWidget(m_invoiceCombo, 1);
@@ -148,6 +157,12 @@ void BankStatementImportDialog::setupUi()
     bottom->addStretch();
     bottom->addWidget(new QLabel(tr("Zahlungsart:")));
     m_methodBox = new PaymentMethodBox(m_store);
+    // Money on a bank statement came by transfer, whatever the house takes
+    // at the desk by default.
+    if (m_store) {
+        if (const int transfer = StatementMatcher::transferMethodId(*m_store); transfer > 0)
+            m_methodBox->setCurrentIndex(m_methodBox->findData(transfer));
+    }
     bottom->addWidget(m_methodBox);
     m_applyButton = button(tr("Zahlungen übernehmen"), "primary");
     m_applyButton->setEnabled(false);
@@ -289,12 +304,17 @@ QString BankStatementImportDialog::detailWord(const BankTransaction &t)
     return tr("Manuell");
 }
 
-QString BankStatementImportDialog::targetText(const BankTransaction &t)
+QString BankStatementImportDialog::targetText(const BankTransaction &t) const
 {
     const int invoiceId = t.isMatched ? t.matchedInvoiceId : t.settledInvoiceId;
     const int bookingId = t.isMatched ? t.matchedBookingId : t.settledBookingId;
-    if (invoiceId > 0)
+    if (invoiceId > 0) {
+        // The user knows an invoice by its number; the id only for one without.
+        const Invoice *invoice = m_store ? m_store->invoicing().invoiceById(invoiceId) : nullptr;
+        if (invoice && !invoice->invoice_number.isEmpty())
+            return tr("Rechnung %1").arg(invoice->invoice_number);
         return tr("Rechnung #%1").arg(invoiceId);
+    }
     if (bookingId > 0)
         return tr("Buchung #%1").arg(bookingId);
     return QString();
@@ -432,26 +452,54 @@ void BankStatementImportDialog::populateInvoiceCombo()
                                          formatAmount(accounts.of(invoice).openAmount())),
                                 invoice.id);
     }
+    for (const StatementMatcher::OpenBooking &open : StatementMatcher::openBookings(*m_store)) {
+        const Booking *booking = m_store->bookingService().bookingById(open.bookingId);
+        if (!booking)
+            continue;
+        const Guest *guest = m_store->guestService().guestById(booking->guest_id);
+        QString stay = tr("%1 – %2").arg(formatDate(booking->start_date.date()), formatDate(booking->end_date.date()));
+        if (const QString name = guest ? GuestGreeting::naturalName(*guest) : QString(); !name.isEmpty())
+            stay = tr("%1, %2").arg(name, stay);
+        m_invoiceCombo->addItem(tr("Buchung #%1 — %2 (%3 offen)")
+                                    .arg(QString::number(booking->id), stay, formatAmount(Money::toEuros(open.openCents))),
+                                0);
+        m_invoiceCombo->setItemData(m_invoiceCombo->count() - 1, booking->id, BookingRole);
+    }
 }
 
 void BankStatementImportDialog::onManualMatch()
 {
-    // The line shown in the detail pane goes to the invoice of the combo,
-    // for no more than is open on it.
+    // The line shown in the detail pane goes to the invoice or booking of
+    // the combo, for no more than is open on it.
     const int invoiceId = m_invoiceCombo->currentData().toInt();
-    if (!m_store || m_shownIndex < 0 || m_shownIndex >= m_parser.count() || invoiceId <= 0)
+    const int bookingId = m_invoiceCombo->currentData(BookingRole).toInt();
+    if (!m_store || m_shownIndex < 0 || m_shownIndex >= m_parser.count() || (invoiceId <= 0 && bookingId <= 0))
         return;
     const BankTransaction &t = m_parser.transaction(m_shownIndex);
-    const Invoice *invoice = m_store->invoicing().invoiceById(invoiceId);
-    if (!invoice || t.amount <= 0 || t.alreadyImported)
+    if (t.amount <= 0 || t.alreadyImported)
         return;
-    const qint64 cents =
-        std::min(StatementMatcher::toCents(t.amount), m_store->invoicing().account(*invoice).openCents());
+    qint64 open = 0;
+    if (invoiceId > 0) {
+        const Invoice *invoice = m_store->invoicing().invoiceById(invoiceId);
+        if (!invoice)
+            return;
+        open = m_store->invoicing().account(*invoice).openCents();
+    } else {
+        // What is open now, as the combo listed it when it was made.
+        for (const StatementMatcher::OpenBooking &booking : StatementMatcher::openBookings(*m_store)) {
+            if (booking.bookingId == bookingId)
+                open = booking.openCents;
+        }
+    }
+    const qint64 cents = std::min(StatementMatcher::toCents(t.amount), open);
     if (cents <= 0)
         return;
     const int shown = m_shownIndex;
     m_parser.clearMatch(shown);
-    m_parser.setManualMatch(shown, invoiceId, cents / 100.0);
+    if (invoiceId > 0)
+        m_parser.setManualMatch(shown, invoiceId, Money::toEuros(cents));
+    else
+        m_parser.setManualBookingMatch(shown, bookingId, Money::toEuros(cents));
     populateTable();
     updateSummary();
     if (const int row = m_rows->rowOf(shown); row >= 0)

@@ -64,7 +64,8 @@ private:
     static QColor statusColor(const BankTransaction &transaction);
     static QString statusText(const BankTransaction &transaction);
     static QString detailWord(const BankTransaction &transaction);
-    static QString targetText(const BankTransaction &transaction);
+    // The invoice by its number, or the booking, a line pays or paid.
+    QString targetText(const BankTransaction &transaction) const;
 
     DataStore *m_store = nullptr;
     FileChooser m_fileChooser;

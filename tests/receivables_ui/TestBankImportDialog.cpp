@@ -101,6 +101,7 @@ private slots:
     void applyBooksOnceAndReimportShowsImported();
     void importErrors();
     void structuredStatementAndAlreadyPaid();
+    void transferMethodNumbersAndBookingsByHand();
 };
 
 void TestBankImportDialog::importProposesMatches()
@@ -128,7 +129,7 @@ void TestBankImportDialog::importProposesMatches()
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(column(table, 5), (QStringList{"Auto", "Offen", "Manuell", "Offen"}));
     QCOMPARE(column(table, 6),
-             (QStringList{QStringLiteral("Rechnung #%1").arg(f.invoiceId), "",
+             (QStringList{QStringLiteral("Rechnung RE-2024-001"), "",
                           QStringLiteral("Buchung #%1").arg(f.bookingId), ""}));
     QCOMPARE(colour(table, 0, 5, Qt::BackgroundRole), QColor(232, 245, 233));
     QCOMPARE(colour(table, 2, 5, Qt::BackgroundRole), QColor(255, 255, 255));
@@ -143,12 +144,13 @@ void TestBankImportDialog::importProposesMatches()
     // when the first line is shown.
     QCOMPARE(dialog.m_invoiceCombo->count(), 0);
     setCurrentRow(dialog.m_table, 0);
-    QCOMPARE(dialog.m_invoiceCombo->count(), 3);
+    QCOMPARE(dialog.m_invoiceCombo->count(), 4);
     QCOMPARE(dialog.m_invoiceCombo->itemData(0).toInt(), 0);
     QVERIFY(dialog.m_invoiceCombo->itemText(1).startsWith(QStringLiteral("#RE-2024-001 — ")));
+    QVERIFY(dialog.m_invoiceCombo->itemText(3).startsWith(QStringLiteral("Buchung #%1 — ").arg(f.bookingId)));
     QCOMPARE(dialog.m_details.at(2)->text(), QStringLiteral("Müller, Jürgen"));
     QVERIFY(dialog.m_details.at(6)->text().startsWith(QStringLiteral("Automatisch: ")));
-    QVERIFY(dialog.m_details.at(6)->text().endsWith(QStringLiteral(" → Rechnung #%1").arg(f.invoiceId)));
+    QVERIFY(dialog.m_details.at(6)->text().endsWith(QStringLiteral(" → Rechnung RE-2024-001")));
     setCurrentRow(dialog.m_table, 1);
     QCOMPARE(dialog.m_details.at(6)->text(), QStringLiteral("Nicht zugeordnet"));
 }
@@ -240,11 +242,10 @@ void TestBankImportDialog::applyBooksOnceAndReimportShowsImported()
         prompts.attach(&dialog);
         importFile(dialog, statement("statement_semicolon.csv"));
         dialog.m_filter->setCurrentIndex(6); // hidden rows are booked too
-        // The lines are booked with a method of the house, its default first.
+        // The lines are booked with the house's bank-transfer method.
         auto *method = dialog.findChild<QComboBox *>(QStringLiteral("paymentMethod"));
         QVERIFY(method);
-        QCOMPARE(method->currentText(), QStringLiteral("Bar"));
-        method->setCurrentIndex(method->findText(QStringLiteral("Überweisung")));
+        QCOMPARE(method->currentText(), QStringLiteral("Überweisung"));
         transfer = method->currentData().toInt();
         TestSupport::buttonWithText(&dialog, QStringLiteral("Zahlungen übernehmen"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -325,18 +326,92 @@ void TestBankImportDialog::structuredStatementAndAlreadyPaid()
                                             "NONREF//2501030000789012"}));
     QCOMPARE(column(table, 5), (QStringList{"Manuell", "Bereits bezahlt", "Offen"}));
     QCOMPARE(column(table, 6), (QStringList{QStringLiteral("Buchung #%1").arg(bookingId),
-                                            QStringLiteral("Rechnung #%1").arg(paidId), ""}));
+                                            QStringLiteral("Rechnung RE-2024-0830"), ""}));
     QCOMPARE(colour(table, 1, 5, Qt::BackgroundRole), QColor(238, 238, 238));
 
     setCurrentRow(dialog.m_table, 1);
     QCOMPARE(dialog.m_details.at(2)->text(), QStringLiteral("Strauss, Björn"));
     QCOMPARE(dialog.m_details.at(5)->text(), QStringLiteral("DE89370400440532013000"));
-    QCOMPARE(dialog.m_details.at(6)->text(), QStringLiteral("Bereits bezahlt → Rechnung #%1").arg(paidId));
+    QCOMPARE(dialog.m_details.at(6)->text(), QStringLiteral("Bereits bezahlt → Rechnung RE-2024-0830"));
 
     TestSupport::buttonWithText(&dialog, QStringLiteral("Zahlungen übernehmen"))->click();
     QCOMPARE(prompts.requests.last().title, QStringLiteral("Zahlungen übernommen"));
     QCOMPARE(f.store.invoicing().invoiceById(paidId)->payments.size(), 1);
     QCOMPARE(f.store.records().paymentsForBooking(bookingId).size(), 1);
+}
+
+void TestBankImportDialog::transferMethodNumbersAndBookingsByHand()
+{
+    // A hand-written statement: MUELLER STEFAN pays Müller's invoice 2/2026
+    // by name; Weber's down payment fits nothing and goes to her stay by hand.
+    Fixture f;
+    PromptRecorder prompts;
+    for (const auto &[name, isDefault] : {std::pair{"Barzahlung", true}, {"EC-Karte", false}, {"Überweisung", false}}) {
+        PaymentMethod method;
+        method.name = QString::fromUtf8(name);
+        method.is_default = isDefault;
+        QVERIFY(f.store.reference().addPaymentMethod(method) > 0);
+    }
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Stefan"), QStringLiteral("Müller"));
+    const int guestId = f.store.guestService().addGuest(guest);
+    Booking booking = Fixtures::stay(2, QDate(2026, 12, 18), 3);
+    booking.guest_id = guestId;
+    booking.setPricePerNight(105.0);
+    const int muellerBooking = f.store.bookingService().addBooking(booking);
+    Booking cancelled = Fixtures::stay(3, QDate(2026, 11, 2), 2, BookingStatus::Cancelled);
+    cancelled.guest_id = guestId;
+    cancelled.setPricePerNight(80.0);
+    QVERIFY(f.store.bookingService().addBooking(cancelled) > 0);
+    Invoice invoice;
+    invoice.invoice_number = QStringLiteral("2/2026");
+    invoice.booking_id = muellerBooking;
+    invoice.issue_date = QDateTime(QDate(2026, 12, 18), QTime(8, 0));
+    invoice.setTotalAmount(315.0);
+    const int muellerInvoice = f.store.invoicing().addInvoice(invoice);
+
+    BankStatementImportDialog dialog(&f.store);
+    prompts.attach(&dialog);
+    auto *method = dialog.findChild<QComboBox *>(QStringLiteral("paymentMethod"));
+    QCOMPARE(method->currentText(), QStringLiteral("Überweisung"));
+    importFile(dialog, statement("handwritten_mueller.sta"));
+    QVERIFY(prompts.requests.isEmpty());
+    const QAbstractItemModel *table = dialog.m_table->model();
+    QCOMPARE(column(table, 2), (QStringList{"MUELLER STEFAN", "WEBER EVA"}));
+    QCOMPARE(column(table, 5), (QStringList{"Auto", "Offen"}));
+    QCOMPARE(column(table, 6), (QStringList{"Rechnung 2/2026", ""}));
+    setCurrentRow(dialog.m_table, 0);
+    QCOMPARE(dialog.m_details.at(6)->text(), QStringLiteral("Automatisch: 315,00 € → Rechnung 2/2026"));
+
+    // The choices: none, the open invoices, then the bookings with money
+    // open; a cancelled one is none of them.
+    setCurrentRow(dialog.m_table, 1);
+    QStringList choices;
+    for (int i = 0; i < dialog.m_invoiceCombo->count(); ++i)
+        choices << dialog.m_invoiceCombo->itemText(i);
+    QCOMPARE(choices, (QStringList{"-- Keine --", "#RE-2024-001 — 250,00 € (250,00 € offen)",
+                                   "#RE-2024-050 — 50,00 € (50,00 € offen)", "#2/2026 — 315,00 € (315,00 € offen)",
+                                   "Buchung #" + QString::number(f.bookingId) + " — Eva Weber, 01.01.2024 – 03.01.2024 (1.234,00 € offen)",
+                                   "Buchung #" + QString::number(muellerBooking)
+                                       + " — Stefan Müller, 18.12.2026 – 21.12.2026 (315,00 € offen)"}));
+    dialog.m_invoiceCombo->setCurrentIndex(4);
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Manuell zuordnen"))->click();
+    const BankTransaction &manual = dialog.parser().transaction(1);
+    QCOMPARE(manual.matchType, QStringLiteral("manual"));
+    QCOMPARE(manual.matchedBookingId, f.bookingId);
+    QCOMPARE(manual.matchedInvoiceId, 0);
+    QCOMPARE(manual.matchedAmount, 100.0);
+    QCOMPARE(column(table, 6), (QStringList{"Rechnung 2/2026", QStringLiteral("Buchung #%1").arg(f.bookingId)}));
+    QCOMPARE(dialog.m_details.at(6)->text(), QStringLiteral("Manuell: 100,00 € → Buchung #%1").arg(f.bookingId));
+
+    TestSupport::buttonWithText(&dialog, QStringLiteral("Zahlungen übernehmen"))->click();
+    QCOMPARE(prompts.titles(), QStringList{QStringLiteral("Zahlungen übernommen")});
+    const int transfer = method->currentData().toInt();
+    QCOMPARE(f.store.invoicing().invoiceById(muellerInvoice)->payments.value(0).payment_method_id, transfer);
+    QVERIFY(f.store.invoicing().invoiceById(muellerInvoice)->is_paid);
+    const QList<Payment> payments = f.store.records().paymentsForBooking(f.bookingId);
+    QCOMPARE(payments.size(), 1);
+    QCOMPARE(payments.first().amount_cents, 10000);
+    QCOMPARE(payments.first().method, QStringLiteral("Überweisung"));
 }
 
 QUELMONT_TEST_MAIN(TestBankImportDialog)
