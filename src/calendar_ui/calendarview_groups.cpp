@@ -118,8 +118,11 @@ void CalendarView::removeFromGroupBooking(int bookingId)
     // The rule reads the group the booking is leaving.
     Booking changed = *booking;
     applyGroupDiscount(changed, false);
-    m_dataStore->bookingService().updateBooking(changed);
-    m_dataStore->bookingService().removeBookingFromGroup(bookingId);
+    BookingService &bookings = m_dataStore->bookingService();
+    bookings.recordTogether({bookingId}, tr("Buchung #%1 aus der Gruppenbuchung entfernt").arg(bookingId), [&] {
+        bookings.updateBooking(changed);
+        bookings.removeBookingFromGroup(bookingId);
+    });
     refreshBookings();
     emit bookingsChanged();
 }

@@ -742,6 +742,16 @@ void TestCalendarActions::removeFromGroupAndMark()
     // The discount came from the group it left, read before it left.
     QCOMPARE(scene.booking(group.second).child_discount_rate, 12.0);
     QCOMPARE(changed.count(), 1);
+    // One undo step brings back both, and the group's days.
+    const BookingGroup left = *scene.model.store.records().bookingGroupById(group.first);
+    QVERIFY(scene.bookings().undo().applied);
+    QCOMPARE(scene.booking(group.second).group_id, group.first);
+    QCOMPARE(scene.booking(group.second).child_discount_rate, 0.0);
+    QCOMPARE(scene.model.store.records().bookingGroupById(group.first)->end_date, QDate(2026, 3, 16));
+    QVERIFY(scene.bookings().redo().applied);
+    QCOMPARE(scene.booking(group.second).group_id, 0);
+    QCOMPARE(scene.model.store.records().bookingGroupById(group.first)->end_date, left.end_date);
+    scene.view->refreshBookings();
     QVERIFY(!entry(scene.menu(2, 15).get(), QStringLiteral("Aus Gruppenbuchung entfernen")));
 
     // Removed by another path while the question is open: nothing happens.
