@@ -330,6 +330,13 @@ bool BookingDetailWindow::editExtraCell(int serviceId, int column, const QString
     case Discount: service->setDiscountAmount(amountOf(CurrencyFormat::fromDataStore(m_store), text).value_or(0.0)); break;
     case Unit: service->price_unit = typed; break;
     case Description: service->description = text; break;
+    case BookingServiceListModel::Quantity:
+        // Less than one is no quantity; the cell keeps the stored one.
+        if (const std::optional<int> quantity = CellText::count(text); quantity && *quantity >= 1)
+            service->quantity = *quantity;
+        else
+            return false;
+        break;
     default: return false;
     }
     m_store->records().updateService(*service);
@@ -370,12 +377,17 @@ void BookingDetailWindow::addService()
     auto *unit = new QComboBox(&dialog);
     unit->addItems(Booking::priceUnits());
     unit->setCurrentText(QStringLiteral("pro Nacht"));
+    auto *quantity = new QSpinBox(&dialog);
+    quantity->setObjectName(QStringLiteral("serviceQuantity"));
+    quantity->setRange(1, 1000);
+    PriceTable::proposeQuantity(unit, quantity, m_booking);
     QDoubleSpinBox *discount = euroField(&dialog, QStringLiteral("serviceDiscount"));
     auto *description = new QLineEdit(&dialog);
     form->addRow(tr("Von:"), from);
     form->addRow(tr("Bis:"), to);
     form->addRow(tr("Preis:"), price);
     form->addRow(tr("Einheit:"), unit);
+    form->addRow(tr("Menge:"), quantity);
     form->addRow(tr("Rabatt:"), discount);
     form->addRow(tr("Beschreibung:"), description);
     QComboBox *vatRate = PriceTable::extraVatCombo(*m_store, m_booking, &dialog);
@@ -391,7 +403,7 @@ void BookingDetailWindow::addService()
     service.price_unit = unit->currentText();
     service.setDiscountAmount(discount->value());
     service.description = description->text();
-    service.quantity = 1;
+    service.quantity = quantity->value();
     service.setOwnVatRate(vatRate->currentData().toDouble());
     service.category = QStringLiteral("extra");
     m_store->records().addService(service);

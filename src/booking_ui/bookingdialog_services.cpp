@@ -369,6 +369,14 @@ bool BookingDialog::editExtraCell(int serviceId, int column, const QString &type
             return false;
         }
         break;
+    case BookingServiceListModel::Quantity:
+        if (const auto quantity = CellText::count(text); quantity && *quantity >= 1) {
+            service.quantity = *quantity;
+        } else {
+            showRefusedCell(extrasTable, extrasModel->rowOfId(serviceId), column);
+            return false;
+        }
+        break;
     default:
         service.description = text;
         break;
@@ -486,7 +494,7 @@ void BookingDialog::addService()
     auto *quantitySpin = new QSpinBox(&dialog);
     quantitySpin->setObjectName(QStringLiteral("serviceQuantity"));
     quantitySpin->setRange(1, 1000);
-    quantitySpin->setValue(1);
+    PriceTable::proposeQuantity(unitCombo, quantitySpin, booking);
     form->addRow(tr("Menge:"), quantitySpin);
     auto *fromEdit = new QDateEdit(QDate::currentDate(), &dialog);
     fromEdit->setObjectName(QStringLiteral("serviceFrom"));

@@ -23,7 +23,7 @@ BookingServiceListModel::BookingServiceListModel(Amounts amounts, QObject *paren
 
 QStringList BookingServiceListModel::headers() const
 {
-    return PriceTable::headers();
+    return PriceTable::headers() << tr("Menge") << tr("Gesamt");
 }
 
 QList<int> BookingServiceListModel::currentIds() const
@@ -42,7 +42,8 @@ QStringList BookingServiceListModel::buildRow(int id) const
         return m_amounts == Amounts::WithCurrency ? money.format(euros) : CellText::amountText(euros);
     };
     return {CellText::dateText(service->from_date), CellText::dateText(service->to_date), amount(service->unitPrice()),
-            amount(service->discountAmount()), service->price_unit, service->description};
+            amount(service->discountAmount()), service->price_unit, service->description,
+            QString::number(service->quantity), amount(service->totalPrice())};
 }
 
 QVariant BookingServiceListModel::cell(int id, int column, int role) const
@@ -52,7 +53,8 @@ QVariant BookingServiceListModel::cell(int id, int column, int role) const
     case Qt::EditRole:
         return text(id, column);
     case Qt::TextAlignmentRole:
-        return column == PriceTable::Amount || column == PriceTable::Discount
+        return column == PriceTable::Amount || column == PriceTable::Discount || column == Quantity
+                       || column == Total
                    ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                    : QVariant();
     default:
@@ -63,7 +65,7 @@ QVariant BookingServiceListModel::cell(int id, int column, int role) const
 Qt::ItemFlags BookingServiceListModel::flags(const QModelIndex &index) const
 {
     const Qt::ItemFlags base = RecordTableModel::flags(index);
-    return index.isValid() ? base | Qt::ItemIsEditable : base;
+    return index.isValid() && index.column() != Total ? base | Qt::ItemIsEditable : base;
 }
 
 bool BookingServiceListModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "booking_ui/bookingscopedmodel.h"
+#include "booking_ui/pricetable.h"
 #include "booking_ui/recordsnapshot.h"
 #include "model/bookingitems.h"
 #include "ui/cachedrecordtablemodel.h"
@@ -8,10 +9,10 @@
 #include <functional>
 
 // The extra services of one booking in the price-table columns (see
-// PriceTable); the stay's own items ("accommodation", "tax") belong to the
-// stay's row and are left out. A typed cell goes to the window's edit
-// function, which stores it or refuses it; a refused cell shows the stored
-// value again.
+// PriceTable), then the quantity and the item's total; the stay's own
+// items ("accommodation", "tax") belong to the stay's row and are left
+// out. A typed cell goes to the window's edit function, which stores it
+// or refuses it; a refused cell shows the stored value again.
 class BookingServiceListModel : public BookingScopedModel<CachedTextTableModel>
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ class BookingServiceListModel : public BookingScopedModel<CachedTextTableModel>
 public:
     // How the amount cells read: "12,50 €" or "12,50".
     enum class Amounts { WithCurrency, Plain };
+    // After the price-table columns; the total is not typed into.
+    enum Column { Quantity = PriceTable::Description + 1, Total };
     // The service, the column and the typed text; true when it was stored.
     using CellEdit = std::function<bool(int serviceId, int column, const QString &text)>;
 

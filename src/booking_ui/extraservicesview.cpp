@@ -6,6 +6,7 @@
 #include "ui/tablestylehelpers.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
@@ -50,6 +51,11 @@ ExtraServicesView::ExtraServicesView(BookingServiceListModel *model, QWidget *pa
     setModel(model);
     setItemDelegateForColumn(PriceTable::Unit, new PriceUnitDelegate(this));
     PriceTable::setUp(this);
+    // The price table's description stretches; the two columns after it
+    // take what their numbers need.
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(BookingServiceListModel::Quantity, QHeaderView::ResizeToContents);
+    horizontalHeader()->setSectionResizeMode(BookingServiceListModel::Total, QHeaderView::ResizeToContents);
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { openUnitCombos(first, last); });
     connect(model, &QAbstractItemModel::modelReset, this,

@@ -1,12 +1,16 @@
 #include "booking_ui/pricetable.h"
 
+#include "model/bookingitems.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "ui/tablestylehelpers.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QSpinBox>
 #include <QTableWidget>
+
+#include <memory>
 
 namespace PriceTable {
 
@@ -38,6 +42,25 @@ QComboBox *extraVatCombo(const DataStore &store, const Booking &booking, QWidget
     TableStyleHelpers::fillVatRateCombo(combo, store.reference().vatRates());
     TableStyleHelpers::selectVatRate(combo, store.reference().defaultServiceVatRate(QStringLiteral("extra"), booking));
     return combo;
+}
+
+void proposeQuantity(QComboBox *unit, QSpinBox *quantity, const Booking &booking)
+{
+    auto chosen = std::make_shared<bool>(false);
+    auto proposing = std::make_shared<bool>(false);
+    const auto propose = [unit, quantity, booking, chosen, proposing] {
+        if (*chosen)
+            return;
+        *proposing = true;
+        quantity->setValue(Service::proposedQuantity(unit->currentText(), booking));
+        *proposing = false;
+    };
+    QObject::connect(quantity, &QSpinBox::valueChanged, quantity, [chosen, proposing] {
+        if (!*proposing)
+            *chosen = true;
+    });
+    QObject::connect(unit, &QComboBox::currentTextChanged, quantity, propose);
+    propose();
 }
 
 } // namespace PriceTable

@@ -5,6 +5,7 @@
 struct Booking;
 class DataStore;
 class QComboBox;
+class QSpinBox;
 class QTableView;
 class QTableWidget;
 class QWidget;
@@ -22,5 +23,8 @@ QTableWidget *create(QWidget *parent);
 // The VAT rate of a new extra service of `booking`, preset to the house's
 // rate for extras.
 QComboBox *extraVatCombo(const DataStore &store, const Booking &booking, QWidget *parent);
+// Keeps the quantity of a new extra service at the one its unit proposes
+// for `booking` (the persons for a "/Person" unit) until the user sets one.
+void proposeQuantity(QComboBox *unit, QSpinBox *quantity, const Booking &booking);
 
 } // namespace PriceTable

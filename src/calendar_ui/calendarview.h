@@ -187,8 +187,12 @@ public:
     // copy, the caller stores it.
     void applyGroupDiscount(Booking &booking, bool joining) const;
     // The guest named as main contact for a group made from this booking
-    // and the multi-selection; 0 for none.
+    // (and the multi-selection holding it); 0 for none.
     int groupMainContactId(int bookingId) const;
+    // The bookings a menu action on this booking acts on: the booking
+    // first, then the rest of a multi-selection of several that holds it;
+    // the booking alone when the selection does not hold it.
+    QList<int> menuTargets(int bookingId) const;
 
 signals:
     // The selected booking's id; 0 when nothing is selected.
@@ -286,6 +290,17 @@ private:
     // What a question adds when a status change reaches the booking's whole
     // group; empty for a booking that is alone.
     QString groupNote(int bookingId) const;
+    // The booking first, then the rest of its group.
+    QList<int> groupMemberIds(int bookingId) const;
+    // The first of the bookings whose guest exists: the group's main one.
+    const Booking *groupMainBooking(const QList<int> &members) const;
+    // Before an action changes several bookings: the question with each of
+    // them named, the action's button and "Abbrechen". True for a single
+    // booking, or when the user goes on.
+    bool confirmChanges(const QString &title, const QString &question, const QString &go, const QList<int> &ids);
+    // Stores a booking whose new status the model hands on to its group,
+    // the whole group as one undo step.
+    void storeForGroup(const Booking &changed);
     void addBookingMenuEntries(QMenu *menu, int bookingId);
 
     // Members in declaration order.

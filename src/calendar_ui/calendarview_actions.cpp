@@ -251,8 +251,49 @@ QString CalendarView::groupNote(int bookingId) const
     const qsizetype members = m_dataStore->bookingService().bookingsInGroup(booking->group_id).size();
     if (members < 2)
         return QString();
-    return tr("Die Buchung gehört zu einer Gruppenbuchung: die Änderung gilt für alle %1 Buchungen der Gruppe.")
+    return tr("Die Buchung gehört zu einer Gruppenbuchung: die Änderung gilt für alle %1 Buchungen der Gruppe:")
         .arg(members);
+}
+
+QList<int> CalendarView::groupMemberIds(int bookingId) const
+{
+    QList<int> ids{bookingId};
+    const Booking *booking = CalendarParts::findBooking(m_dataStore, bookingId);
+    if (!booking || booking->group_id <= 0)
+        return ids;
+    for (const Booking &member : m_dataStore->bookingService().bookingsInGroup(booking->group_id)) {
+        if (member.id != bookingId)
+            ids << member.id;
+    }
+    return ids;
+}
+
+bool CalendarView::confirmChanges(const QString &title, const QString &question, const QString &go,
+                                  const QList<int> &ids)
+{
+    if (ids.size() < 2)
+        return true;
+    QStringList lines;
+    for (int id : ids) {
+        const Booking *booking = CalendarParts::findBooking(m_dataStore, id);
+        if (!booking)
+            continue;
+        const Guest *guest = m_dataStore->guestService().guestById(booking->guest_id);
+        const Room *room = m_dataStore->reference().roomById(booking->room_id);
+        lines << tr("Buchung #%1: %2, %3, %4 - %5")
+                     .arg(QString::number(id), guest ? guestDisplayName(*guest) : tr("ohne Gast"),
+                          room ? room->name : tr("ohne Zimmer"), CalendarParts::dayText(booking->start_date),
+                          CalendarParts::dayText(booking->end_date));
+    }
+    MessagePrompt::Request request;
+    request.parent = this;
+    request.icon = QMessageBox::Question;
+    request.title = title;
+    request.text = question + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+    request.choices = {go, tr("Abbrechen")};
+    request.defaultChoice = 1;
+    request.escapeChoice = 1;
+    return MessagePrompt::choose(request) == 0;
 }
 
 void CalendarView::changeBookingStatus(int bookingId, BookingStatus status)
@@ -266,8 +307,7 @@ void CalendarView::changeBookingStatus(int bookingId, BookingStatus status)
     const QString note = groupNote(bookingId);
     if (!note.isEmpty()) {
         const QString question = tr("Status von '%1' zu '%2' ändern?\n\n%3").arg(oldName, newName, note);
-        if (MessagePrompt::question(this, QStringLiteral("Status ändern"), question, QMessageBox::No)
-            != QMessageBox::Yes)
+        if (!confirmChanges(QStringLiteral("Status ändern"), question, tr("Status ändern"), groupMemberIds(bookingId)))
             return;
         booking = CalendarParts::findBooking(m_dataStore, bookingId);
         if (!booking || booking->status == status)
@@ -277,11 +317,24 @@ void CalendarView::changeBookingStatus(int bookingId, BookingStatus status)
     changed.status = status;
     if (!StayRules::blocksRoom(booking->status) && !confirmOverlap(this, m_dataStore, changed, changed.id))
         return;
-    m_dataStore->bookingService().updateBooking(changed);
+    storeForGroup(changed);
     refreshBookings();
     emit bookingsChanged();
     MessagePrompt::information(this, QStringLiteral("Status geändert"),
                                QStringLiteral("Status wurde von '%1' zu '%2' geändert.").arg(oldName, newName));
+}
+
+void CalendarView::storeForGroup(const Booking &changed)
+{
+    // The model hands the status on to the group: all of it is one undo step.
+    BookingService &bookings = m_dataStore->bookingService();
+    const QList<int> members = groupMemberIds(changed.id);
+    if (members.size() < 2) {
+        bookings.updateBooking(changed);
+        return;
+    }
+    bookings.recordTogether(members, tr("Status der Gruppenbuchung #%1 geändert").arg(changed.group_id),
+                            [&] { bookings.updateBooking(changed); });
 }
 
 void CalendarView::checkInBooking(int bookingId)
@@ -317,18 +370,21 @@ void CalendarView::cancelBooking(int bookingId)
 {
     if (!CalendarParts::findBooking(m_dataStore, bookingId) || !EditAccess::allowed(this, m_dataStore, EditArea::Bookings))
         return;
-    QString question = tr("Möchten Sie die Buchung wirklich stornieren?");
+    const QString question = tr("Möchten Sie die Buchung wirklich stornieren?");
     const QString note = groupNote(bookingId);
-    if (!note.isEmpty())
-        question += QStringLiteral("\n\n") + note;
-    if (MessagePrompt::question(this, tr("Buchung stornieren"), question, QMessageBox::No) != QMessageBox::Yes)
+    if (note.isEmpty()) {
+        if (MessagePrompt::question(this, tr("Buchung stornieren"), question, QMessageBox::No) != QMessageBox::Yes)
+            return;
+    } else if (!confirmChanges(tr("Buchung stornieren"), question + QStringLiteral("\n\n") + note, tr("Stornieren"),
+                               groupMemberIds(bookingId))) {
         return;
+    }
     const Booking *booking = CalendarParts::findBooking(m_dataStore, bookingId);
     if (!booking)
         return;
     Booking changed = *booking;
     changed.status = BookingStatus::Cancelled;
-    m_dataStore->bookingService().updateBooking(changed);
+    storeForGroup(changed);
     refreshBookings();
     emit bookingsChanged();
 }

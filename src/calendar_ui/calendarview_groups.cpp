@@ -1,5 +1,5 @@
 // Group bookings from the calendar: making one from the clicked booking
-// and the multi-selection under one main contact, taking a booking out of
+// (and the multi-selection that holds it) under one main contact, taking a booking out of
 // its group, marking a group, and the per-status discount rule.
 
 #include "calendar_ui/calendarview.h"
@@ -9,22 +9,43 @@
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
+#include "model/guestrepository.h"
 #include "ui/messageprompt.h"
+
+#include <algorithm>
+
+QList<int> CalendarView::menuTargets(int bookingId) const
+{
+    // A plain click leaves its booking selected as well: only a selection
+    // of several that holds the booking under the pointer is meant.
+    if (m_selectedBookingIds.size() < 2 || !m_selectedBookingIds.contains(bookingId))
+        return {bookingId};
+    QList<int> others;
+    for (int id : m_selectedBookingIds) {
+        if (id != bookingId && CalendarParts::findBooking(m_dataStore, id))
+            others << id;
+    }
+    std::sort(others.begin(), others.end());
+    return QList<int>{bookingId} + others;
+}
+
+const Booking *CalendarView::groupMainBooking(const QList<int> &members) const
+{
+    const GuestService &guests = m_dataStore->guestService();
+    for (int memberId : members) {
+        const Booking *member = CalendarParts::findBooking(m_dataStore, memberId);
+        if (member && member->guest_id > 0 && guests.guestById(member->guest_id))
+            return member;
+    }
+    return nullptr;
+}
 
 int CalendarView::groupMainContactId(int bookingId) const
 {
-    const Booking *booking = CalendarParts::findBooking(m_dataStore, bookingId);
-    if (!booking)
+    if (!CalendarParts::findBooking(m_dataStore, bookingId))
         return 0;
-    const GuestService &guests = m_dataStore->guestService();
-    if (booking->guest_id > 0 && guests.guestById(booking->guest_id))
-        return booking->guest_id;
-    for (int memberId : m_selectedBookingIds) {
-        const Booking *member = CalendarParts::findBooking(m_dataStore, memberId);
-        if (member && member->guest_id > 0 && guests.guestById(member->guest_id))
-            return member->guest_id;
-    }
-    return 0;
+    const Booking *main = groupMainBooking(menuTargets(bookingId));
+    return main ? main->guest_id : 0;
 }
 
 void CalendarView::createGroupBookingWithMainContact(int bookingId)
@@ -37,37 +58,46 @@ void CalendarView::createGroupBookingWithMainContact(int bookingId)
                                    tr("Diese Buchung gehört bereits zu einer Gruppenbuchung."));
         return;
     }
-    QSet<int> members = m_selectedBookingIds;
-    members.insert(bookingId);
-
-    const Booking *main = booking->guest_id > 0 ? booking : nullptr;
-    for (auto it = members.cbegin(); !main && it != members.cend(); ++it) {
-        const Booking *member = CalendarParts::findBooking(m_dataStore, *it);
-        if (member && member->guest_id > 0)
-            main = member;
-    }
-    const Guest *contact = main ? m_dataStore->guestService().guestById(main->guest_id) : nullptr;
-    if (!contact) {
+    const QList<int> members = menuTargets(bookingId);
+    const Booking *main = groupMainBooking(members);
+    if (!main) {
         MessagePrompt::warning(this, tr("Gruppenbuchung"), tr("Kein Hauptkontakt vorhanden."));
         return;
     }
-    const int contactId = contact->id;
+    const int contactId = main->guest_id;
     const int mainId = main->id;
-    int groupId = main->group_id;
-    if (groupId == 0)
-        groupId = m_dataStore->bookingService().createGroupBooking(mainId, contactId);
+    const Guest *contact = m_dataStore->guestService().guestById(contactId);
+    if (!confirmChanges(tr("Gruppenbuchung"),
+                        tr("Gruppenbuchung mit dem Hauptkontakt %1 erzeugen? Jede dieser Buchungen kommt in die "
+                           "Gruppe und erhält %1 als Gast:")
+                            .arg(guestDisplayName(*contact)),
+                        tr("Gruppenbuchung erzeugen"), members))
+        return;
+    // The question ran an event loop: what it was about may have changed.
+    booking = CalendarParts::findBooking(m_dataStore, bookingId);
+    main = CalendarParts::findBooking(m_dataStore, mainId);
+    if (!booking || booking->group_id != 0 || !main || !m_dataStore->guestService().guestById(contactId))
+        return;
+    const int groupId = main->group_id != 0 ? main->group_id : mainId;
 
-    for (int memberId : std::as_const(members)) {
-        if (!CalendarParts::findBooking(m_dataStore, memberId))
-            continue;
-        if (CalendarParts::findBooking(m_dataStore, memberId)->group_id == 0)
-            m_dataStore->bookingService().addBookingToGroup(memberId, groupId);
-        // Looked up after the group change: it stored the booking anew.
-        Booking changed = *CalendarParts::findBooking(m_dataStore, memberId);
-        changed.guest_id = contactId;
-        applyGroupDiscount(changed, true);
-        m_dataStore->bookingService().updateBooking(changed);
-    }
+    // Members, group and guests go back in one undo step.
+    BookingService &bookings = m_dataStore->bookingService();
+    bookings.recordTogether(members, tr("Gruppenbuchung #%1 erzeugt").arg(groupId), [&] {
+        int into = CalendarParts::findBooking(m_dataStore, mainId)->group_id;
+        if (into == 0)
+            into = bookings.createGroupBooking(mainId, contactId);
+        for (int memberId : members) {
+            if (!CalendarParts::findBooking(m_dataStore, memberId))
+                continue;
+            if (CalendarParts::findBooking(m_dataStore, memberId)->group_id == 0)
+                bookings.addBookingToGroup(memberId, into);
+            // Looked up after the group change: it stored the booking anew.
+            Booking changed = *CalendarParts::findBooking(m_dataStore, memberId);
+            changed.guest_id = contactId;
+            applyGroupDiscount(changed, true);
+            bookings.updateBooking(changed);
+        }
+    });
     refreshBookings();
     emit bookingsChanged();
 }
@@ -88,8 +118,11 @@ void CalendarView::removeFromGroupBooking(int bookingId)
     // The rule reads the group the booking is leaving.
     Booking changed = *booking;
     applyGroupDiscount(changed, false);
-    m_dataStore->bookingService().updateBooking(changed);
-    m_dataStore->bookingService().removeBookingFromGroup(bookingId);
+    BookingService &bookings = m_dataStore->bookingService();
+    bookings.recordTogether({bookingId}, tr("Buchung #%1 aus der Gruppenbuchung entfernt").arg(bookingId), [&] {
+        bookings.updateBooking(changed);
+        bookings.removeBookingFromGroup(bookingId);
+    });
     refreshBookings();
     emit bookingsChanged();
 }

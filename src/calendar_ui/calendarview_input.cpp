@@ -48,7 +48,8 @@ void CalendarView::selectBooking(Booking *booking)
         clearSelection();
         return;
     }
-    if (booking->id == m_selectedBookingId)
+    // A plain click on one of several selected bookings keeps that one only.
+    if (booking->id == m_selectedBookingId && m_selectedBookingIds.size() < 2)
         return;
     const Booking chosen = *booking;
     m_selectedBookingId = chosen.id;

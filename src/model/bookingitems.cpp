@@ -1,8 +1,10 @@
 #include "model/bookingitems.h"
 
 #include "foundation/money.h"
+#include "model/booking.h"
 
 #include <algorithm>
+#include <limits>
 
 double Payment::amount() const
 {
@@ -62,4 +64,13 @@ double Service::vatRateFor(double stayRate) const
 double Service::totalPrice() const
 {
     return Money::toEuros(totalPriceCents());
+}
+
+int Service::proposedQuantity(const QString &priceUnit, const Booking &booking)
+{
+    if (!priceUnit.contains(QLatin1String("person"), Qt::CaseInsensitive))
+        return 1;
+    // Counts from a file may be anything.
+    const qint64 persons = qint64(std::max(0, booking.adults)) + std::max(0, booking.children);
+    return int(std::clamp<qint64>(persons, 1, std::numeric_limits<int>::max()));
 }

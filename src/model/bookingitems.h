@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+struct Booking;
+
 // Records hanging off a booking. Field names match the data file, except
 // that a cents field whose euro getter has the same name carries the
 // suffix "_cents" (C++ allows no member and function of one name); the
@@ -48,6 +50,11 @@ struct Service {
     // discount, never below 0.
     qint64 totalPriceCents() const;
     double totalPrice() const;
+
+    // The quantity a new item of this unit starts with: the booking's
+    // persons for a "/Person" unit, which the price rule leaves to the
+    // quantity; else 1.
+    static int proposedQuantity(const QString &priceUnit, const Booking &booking);
 
     bool hasOwnVatRate() const { return vat_rate != 0.0; }
     void setOwnVatRate(double percent);

@@ -4,6 +4,8 @@
 #include "model/bookingrepository.h"
 
 #include <QReadLocker>
+
+#include <algorithm>
 #include <QWriteLocker>
 
 // The model's face of the booking repository: each forwarder takes the
@@ -275,7 +277,9 @@ QPair<Booking, Booking> BookingService::splitBooking(int bookingId, const QDateT
         notice.add(parts.second.id);
         // Entries of the original would now act on a booking that is gone.
         m_undoStack.removeIf([bookingId](const BookingUndoEntry &entry) {
-            return entry.before.id == bookingId || entry.after.id == bookingId;
+            const auto names = [bookingId](const Booking &booking) { return booking.id == bookingId; };
+            return entry.before.id == bookingId || entry.after.id == bookingId
+                   || std::any_of(entry.severalBefore.cbegin(), entry.severalBefore.cend(), names);
         });
     }
     return parts;

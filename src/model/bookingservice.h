@@ -141,6 +141,13 @@ public:
     void remapUndoGuest(int fromGuestId, int toGuestId);
     // Ignored while an undo or redo is being applied.
     void pushUndo(const BookingUndoEntry &entry);
+    // Runs `work`, which changes existing bookings through the operations
+    // above (groups included), and records what it did to these bookings
+    // and to their groups as one undo entry named `description`; one
+    // booking changed alone gives a plain entry. The entries of the
+    // operations themselves are left out. Takes no lock around `work`.
+    void recordTogether(const QList<int> &bookingIds, const QString &description,
+                        const std::function<void()> &work);
     void clearUndo();
 
     // Runs work with a batch editor under the write lock; one change signal
@@ -172,9 +179,11 @@ private:
     QString goneReferenceNoLock(const Booking &restored, const Booking *current) const;
     // Applies one direction of an entry; the German reason when it cannot.
     QString replayNoLock(BookingUndoEntry &entry, bool undoing, ChangeNotice &notice);
+    QString replaySeveralNoLock(const BookingUndoEntry &entry, bool undoing, ChangeNotice &notice);
     BookingUndoResult replay(int position, bool undoing);
     BookingUndoLoss lossAt(int position, bool undoing) const;
 
     BookingUndoStack m_undoStack{50};
     bool m_undoReplaying = false; // no undo entries while replaying
+    bool m_undoCollecting = false; // nor while recordTogether runs its work
 };

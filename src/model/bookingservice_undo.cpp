@@ -121,9 +121,14 @@ BookingUndoResult BookingService::replay(int position, bool undoing)
         // The change signal goes out after the guard is down, so what its
         // receivers change is recorded as usual.
         ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+        ChangeNotice groupNotice(m_store, ModelChange::BookingGroup, ModelChange::Changed);
         ReplayGuard replaying(m_undoReplaying);
         QWriteLocker locker(lock());
         result.message = replayNoLock(result.entry, undoing, notice);
+        if (result.message.isEmpty()) {
+            for (const BookingGroupState &group : std::as_const(result.entry.groups))
+                groupNotice.add(group.id);
+        }
     }
     result.applied = result.message.isEmpty();
     if (result.applied) {
@@ -139,6 +144,8 @@ BookingUndoResult BookingService::replay(int position, bool undoing)
 
 QString BookingService::replayNoLock(BookingUndoEntry &entry, bool undoing, ChangeNotice &notice)
 {
+    if (entry.action == BookingUndoEntry::Several)
+        return replaySeveralNoLock(entry, undoing, notice);
     if (const int removedId = removedBookingId(entry, undoing)) {
         if (!bookingRepo().bookingById(removedId))
             return text("Die Buchung #%1 gibt es nicht mehr.").arg(removedId);
@@ -180,6 +187,57 @@ QString BookingService::replayNoLock(BookingUndoEntry &entry, bool undoing, Chan
     const bool spreadStatus = entry.action != BookingUndoEntry::StatusAlone;
     replaceBookingNoLock(target, spreadStatus, entry.action);
     notice.add(target.id);
+    return QString();
+}
+
+QString BookingService::replaySeveralNoLock(const BookingUndoEntry &entry, bool undoing, ChangeNotice &notice)
+{
+    const QList<Booking> &targets = undoing ? entry.severalBefore : entry.severalAfter;
+    QList<BookingGroup> &groups = d().booking_groups;
+    const auto wanted = [undoing](const BookingGroupState &state) -> const std::optional<BookingGroup> & {
+        return undoing ? state.before : state.after;
+    };
+    // A group the entry brings back is no reference to a record that is gone.
+    const auto broughtBack = [&](int groupId) {
+        return std::any_of(entry.groups.cbegin(), entry.groups.cend(), [&](const BookingGroupState &state) {
+            return state.id == groupId && wanted(state).has_value();
+        });
+    };
+    for (const Booking &target : targets) {
+        const Booking *current = bookingRepo().bookingById(target.id);
+        if (!current)
+            return text("Die Buchung #%1 gibt es nicht mehr.").arg(target.id);
+        Booking checked = target;
+        if (broughtBack(target.group_id))
+            checked.group_id = current->group_id;
+        const QString gone = goneReferenceNoLock(checked, current);
+        if (!gone.isEmpty())
+            return gone;
+    }
+
+    // The groups the bookings go back to are there before them; their
+    // records are set once more afterwards, over the dates the bookings
+    // spread on them, and those the action made go last.
+    const auto setGroups = [&](bool removing) {
+        for (const BookingGroupState &state : entry.groups) {
+            const qsizetype at = DataStoreLookup::indexOf(groups, &BookingGroup::id, state.id);
+            if (const std::optional<BookingGroup> &record = wanted(state)) {
+                if (at >= 0)
+                    groups[at] = *record;
+                else
+                    groups.append(*record);
+            } else if (removing && at >= 0) {
+                groups.removeAt(at);
+            }
+        }
+    };
+    setGroups(false);
+    for (const Booking &target : targets) {
+        replaceBookingNoLock(target, false, BookingUndoEntry::Several);
+        notice.add(target.id);
+    }
+    setGroups(true);
+    notice.commit();
     return QString();
 }
 
@@ -280,6 +338,18 @@ void BookingService::remapUndoGuest(int fromGuestId, int toGuestId)
             if (booking->guest_id == fromGuestId)
                 booking->guest_id = toGuestId;
         }
+        for (QList<Booking> *bookings : {&entry.severalBefore, &entry.severalAfter}) {
+            for (Booking &booking : *bookings) {
+                if (booking.guest_id == fromGuestId)
+                    booking.guest_id = toGuestId;
+            }
+        }
+        for (BookingGroupState &group : entry.groups) {
+            for (std::optional<BookingGroup> *record : {&group.before, &group.after}) {
+                if (*record && (*record)->contact_guest_id == fromGuestId)
+                    (*record)->contact_guest_id = toGuestId;
+            }
+        }
         for (BookingGuest &guest : entry.attachments.guests) {
             if (guest.guest_id == fromGuestId)
                 guest.guest_id = toGuestId;
@@ -289,9 +359,74 @@ void BookingService::remapUndoGuest(int fromGuestId, int toGuestId)
 
 void BookingService::pushUndo(const BookingUndoEntry &entry)
 {
-    if (m_undoReplaying)
+    if (m_undoReplaying || m_undoCollecting)
         return;
     m_undoStack.push(entry);
+}
+
+void BookingService::recordTogether(const QList<int> &bookingIds, const QString &description,
+                                    const std::function<void()> &work)
+{
+    if (m_undoReplaying || m_undoCollecting) {
+        work();
+        return;
+    }
+    QList<Booking> before;
+    QList<BookingGroup> groupsBefore;
+    {
+        QReadLocker locker(lock());
+        for (int id : bookingIds) {
+            const Booking *stored = std::as_const(bookingRepo()).bookingById(id);
+            if (stored && std::none_of(before.cbegin(), before.cend(), [id](const Booking &b) { return b.id == id; }))
+                before << *stored;
+        }
+        groupsBefore = d().booking_groups;
+    }
+    {
+        ReplayGuard collecting(m_undoCollecting);
+        work();
+    }
+
+    BookingUndoEntry entry(BookingUndoEntry::Several, Booking(), Booking(), description);
+    {
+        QReadLocker locker(lock());
+        QList<int> groupIds;
+        const auto touch = [&groupIds](int groupId) {
+            if (groupId > 0 && !groupIds.contains(groupId))
+                groupIds << groupId;
+        };
+        for (const Booking &old : std::as_const(before)) {
+            // One that went meanwhile has nothing left to bring back.
+            const Booking *now = std::as_const(bookingRepo()).bookingById(old.id);
+            if (!now)
+                continue;
+            touch(old.group_id);
+            touch(now->group_id);
+            if (old != *now) {
+                entry.severalBefore << old;
+                entry.severalAfter << *now;
+            }
+        }
+        const auto find = [](const QList<BookingGroup> &groups, int id) -> std::optional<BookingGroup> {
+            const qsizetype at = DataStoreLookup::indexOf(groups, &BookingGroup::id, id);
+            return at >= 0 ? std::optional<BookingGroup>(groups.at(at)) : std::nullopt;
+        };
+        for (int id : std::as_const(groupIds)) {
+            BookingGroupState state{id, find(groupsBefore, id), find(d().booking_groups, id)};
+            if (state.before != state.after)
+                entry.groups << state;
+        }
+    }
+    if (entry.severalBefore.isEmpty())
+        return;
+    entry.before = entry.severalBefore.first();
+    entry.after = entry.severalAfter.first();
+    if (entry.severalBefore.size() == 1 && entry.groups.isEmpty()) {
+        entry.action = BookingUndoEntry::Changed;
+        entry.severalBefore.clear();
+        entry.severalAfter.clear();
+    }
+    pushUndo(entry);
 }
 
 void BookingService::clearUndo()
@@ -302,7 +437,7 @@ void BookingService::clearUndo()
 void BookingService::recordBookingChange(int action, const Booking &before, const Booking &after,
                                          const BookingAttachments &attachments)
 {
-    if (m_undoReplaying)
+    if (m_undoReplaying || m_undoCollecting)
         return;
     QString description;
     switch (action) {

@@ -7,8 +7,10 @@
 #include "model/booking.h"
 #include "model/bookingitems.h"
 #include "model/guestside.h"
+#include "model/referencerecords.h"
 
 #include <functional>
+#include <optional>
 
 // What hung on a booking when it was removed, so that bringing the
 // booking back brings these back too. Documents outlive their booking,
@@ -25,12 +27,23 @@ struct BookingAttachments
     bool isEmpty() const;
 };
 
+// A booking group as one action over several bookings found and left it;
+// missing on one side when the action made or removed it.
+struct BookingGroupState
+{
+    int id = 0;
+    std::optional<BookingGroup> before;
+    std::optional<BookingGroup> after;
+};
+
 // One recorded booking change: the booking before and after it.
 struct BookingUndoEntry
 {
     // StatusAlone: only this booking's status changed; replaying it must
     // not hand the status on to the rest of its group.
-    enum Action { Added = 0, Changed = 1, Deleted = 2, ChangedOther = 3, StatusAlone = 4 };
+    // Several: one action changed several bookings (or a group record);
+    // they are in the lists below, `before` and `after` hold the first.
+    enum Action { Added = 0, Changed = 1, Deleted = 2, ChangedOther = 3, StatusAlone = 4, Several = 5 };
 
     int action = Changed;
     Booking before; // not read for Added
@@ -38,6 +51,10 @@ struct BookingUndoEntry
     // Of the booking as it went: for Deleted when it was deleted, for
     // Added when an undo removed it.
     BookingAttachments attachments;
+    // Several: each booking before and after (same order), each group.
+    QList<Booking> severalBefore;
+    QList<Booking> severalAfter;
+    QList<BookingGroupState> groups;
     QDateTime time;
     QString description;
 

@@ -15,6 +15,7 @@
 #include "fixtures/stays.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
+#include "model/checkoutinvoice.h"
 #include "model/datastore.h"
 #include "model/documentrecords.h"
 #include "model/guestservice.h"
@@ -92,6 +93,7 @@ private slots:
     void priceUpdateUsesBasePriceAndDiscount();
     void stayEditsOfTheServicesTabReachTheSave();
     void extrasAreAddedEditedAndDeleted();
+    void perPersonExtraCountsThePersons();
     void downPaymentsAreDeletedWithoutQuestion();
     void correspondenceTreeGroupsDocuments();
     void documentsMadeElsewhereFollowInTheTree_data();
@@ -879,6 +881,58 @@ void TestBookingDetailWindow::extrasAreAddedEditedAndDeleted()
     QTest::mouseClick(button("deleteServiceButton"), Qt::LeftButton);
     QCOMPARE(store->records().servicesForBooking(booking.id).size(), 3);
     QCOMPARE(prompts->titles(), (QStringList{"Leistung löschen", "Leistung löschen"}));
+}
+
+void TestBookingDetailWindow::perPersonExtraCountsThePersons()
+{
+    // Breakfast for two adults over two nights, the stay itself unpriced.
+    Booking stay = Fixtures::stay(1, QDate(2027, 6, 10), 2);
+    stay.adults = 2;
+    const Booking booking = stored(stay);
+    open(booking);
+    onDialog(QString(), [](QDialog *dialog) {
+        auto *quantity = dialog->findChild<QSpinBox *>(QStringLiteral("serviceQuantity"));
+        QCOMPARE(quantity->value(), 1);
+        dialog->findChild<QComboBox *>()->setCurrentText(QStringLiteral("pro Nacht/Person"));
+        QCOMPARE(quantity->value(), 2);
+        const QList<QDateEdit *> days = dialog->findChildren<QDateEdit *>();
+        days.at(0)->setDate(QDate(2027, 6, 10));
+        days.at(1)->setDate(QDate(2027, 6, 12));
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("servicePrice"))->setValue(12.5);
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("Frühstück"));
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(button("addServiceButton"), Qt::LeftButton);
+    const Service breakfast = store->records().servicesForBooking(booking.id).last();
+    QCOMPARE(breakfast.quantity, 2);
+    QCOMPARE(breakfast.totalPriceCents(), 5000);
+
+    const CurrencyFormat money = CurrencyFormat::fromDataStore(store.get());
+    ExtraServicesView *extras = window->m_extrasTable;
+    BookingServiceListModel *extrasModel = window->m_extrasModel;
+    QCOMPARE(extrasModel->headerData(BookingServiceListModel::Quantity, Qt::Horizontal).toString(), QStringLiteral("Menge"));
+    QCOMPARE(cellText(extras, 0, BookingServiceListModel::Quantity), QStringLiteral("2"));
+    QCOMPARE(cellText(extras, 0, BookingServiceListModel::Total), money.format(50.0));
+    QVERIFY(!(extrasModel->flags(extrasModel->index(0, BookingServiceListModel::Total)) & Qt::ItemIsEditable));
+    QCOMPARE(window->m_totalLabel->text(), money.formatWithCode(50.0, QStringLiteral("EUR")));
+
+    // The invoice made at check-out bills what the list shows.
+    const int invoiceId = CheckOutInvoice::create(*store, booking.id);
+    const Invoice *invoice = store->invoicing().invoiceById(invoiceId);
+    QVERIFY(invoice);
+    QCOMPARE(invoice->positions.size(), 1);
+    QCOMPARE(invoice->positions.first().label, QStringLiteral("Frühstück"));
+    QCOMPARE(invoice->positions.first().total_amount, 5000);
+
+    // The quantity is typed into its cell; less than one is refused.
+    QVERIFY(extrasModel->setData(extrasModel->index(0, BookingServiceListModel::Quantity), QStringLiteral("3")));
+    QCOMPARE(store->records().servicesForBooking(booking.id).last().totalPriceCents(), 7500);
+    QCOMPARE(cellText(extras, 0, BookingServiceListModel::Total), money.format(75.0));
+    QCOMPARE(window->m_totalLabel->text(), money.formatWithCode(75.0, QStringLiteral("EUR")));
+    for (const char *refused : {"0", "zwei", "-1"}) {
+        QVERIFY(!extrasModel->setData(extrasModel->index(0, BookingServiceListModel::Quantity), QLatin1String(refused)));
+        QCOMPARE(cellText(extras, 0, BookingServiceListModel::Quantity), QStringLiteral("3"));
+    }
 }
 
 void TestBookingDetailWindow::downPaymentsAreDeletedWithoutQuestion()

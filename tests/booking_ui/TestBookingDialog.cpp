@@ -131,6 +131,8 @@ private slots:
     void priceUnitsOfStayAndServices();
     void vatAndCityTax();
     void servicesAndPaymentsThroughTheButtons();
+    void newExtraProposesThePersons_data();
+    void newExtraProposesThePersons();
     void saveHonoursTheMovePermission_data();
     void saveHonoursTheMovePermission();
 
@@ -1590,6 +1592,57 @@ void TestBookingDialog::priceUnitsOfStayAndServices()
     const Service stored = store->records().servicesForBooking(stay.id).first();
     QCOMPARE(stored.price_unit, QStringLiteral("pro Nacht"));
     QCOMPARE(stored.unit_price, 1200);
+}
+
+void TestBookingDialog::newExtraProposesThePersons_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("adults");
+    QTest::addColumn<int>("children");
+    QTest::addColumn<int>("typed"); // 0: the proposal is kept
+    QTest::addColumn<int>("quantity");
+    QTest::newRow("per night and person") << "pro Nacht/Person" << 2 << 0 << 0 << 2;
+    QTest::newRow("children are persons") << "Pauschale/Person" << 2 << 2 << 0 << 4;
+    QTest::newRow("no person in the unit") << "pro Nacht" << 2 << 1 << 0 << 1;
+    QTest::newRow("a typed quantity stays") << "pro Tag/Person" << 2 << 1 << 5 << 5;
+}
+
+void TestBookingDialog::newExtraProposesThePersons()
+{
+    QFETCH(QString, unit);
+    QFETCH(int, adults);
+    QFETCH(int, children);
+    QFETCH(int, typed);
+    QFETCH(int, quantity);
+    Booking stay = storedStay(QDate(2027, 3, 1), 2, 50.0);
+    stay.adults = adults;
+    stay.children = children;
+    store->bookingService().updateBooking(stay);
+    BookingDialog dialog(store.get(), &stay, nullptr, services);
+    prompts->attach(&dialog);
+    openEveryPage(dialog);
+    QTimer::singleShot(0, this, [&] {
+        auto *form = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        form->findChild<QLineEdit *>(QStringLiteral("serviceName"))->setText(QStringLiteral("Frühstück"));
+        if (typed > 0)
+            form->findChild<QSpinBox *>(QStringLiteral("serviceQuantity"))->setValue(typed);
+        form->findChild<QComboBox *>(QStringLiteral("serviceUnit"))->setCurrentText(unit);
+        form->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    dialog.addService();
+    QCOMPARE(store->records().servicesForBooking(stay.id).size(), 1);
+    QCOMPARE(store->records().servicesForBooking(stay.id).first().quantity, quantity);
+    QCOMPARE(cellText(dialog.extrasTable, 0, BookingServiceListModel::Quantity), QString::number(quantity));
+
+    // The quantity cell stores a whole number of one or more.
+    QVERIFY(dialog.extrasModel->setData(dialog.extrasModel->index(0, BookingServiceListModel::Quantity),
+                                        QStringLiteral(" 7 ")));
+    QCOMPARE(store->records().servicesForBooking(stay.id).first().quantity, 7);
+    QVERIFY(!dialog.extrasModel->setData(dialog.extrasModel->index(0, BookingServiceListModel::Quantity),
+                                         QStringLiteral("0")));
+    QCOMPARE(store->records().servicesForBooking(stay.id).first().quantity, 7);
+    QTRY_COMPARE(cellText(dialog.extrasTable, 0, BookingServiceListModel::Quantity), QStringLiteral("7"));
 }
 
 void TestBookingDialog::vatAndCityTax()

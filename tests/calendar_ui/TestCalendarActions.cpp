@@ -6,6 +6,7 @@
 #include "ui/bankdetailscheck.h"
 #include "calendarfixture.h"
 #include "../booking_ui/promptrecorder.h"
+#include "model/bookingrecords.h"
 #include "model/invoiceservice.h"
 #include "support/testmain.h"
 
@@ -107,6 +108,7 @@ private slots:
     void dayStatistics_data();
     void dayStatistics();
     void groupWithMainContact();
+    void groupTakesWhatThePointerAndTheSelectionHold();
     void groupDiscountRule_data();
     void groupDiscountRule();
     void removeFromGroupAndMark();
@@ -359,17 +361,33 @@ void TestCalendarActions::statusChangeOfAGroupSaysSo()
     QCOMPARE(scene.prompts.titles(), QStringList{QStringLiteral("Status ändern")});
     QVERIFY2(scene.prompts.lastText().contains(QStringLiteral("alle 2 Buchungen der Gruppe")),
              qPrintable(scene.prompts.lastText()));
-    QCOMPARE(scene.prompts.requests.first().defaultButton, QMessageBox::No);
+    // It names the bookings it changes, and cancelling is what it does unasked.
+    for (int id : {group.first, group.second})
+        QVERIFY(scene.prompts.lastText().contains(QStringLiteral("Buchung #%1: Berg, Anna, Zimmer 3").arg(id)));
+    const MessagePrompt::Request &asked = scene.prompts.requests.first();
+    QCOMPARE(asked.choices, (QStringList{QStringLiteral("Status ändern"), QStringLiteral("Abbrechen")}));
+    QCOMPARE(asked.defaultChoice, 1);
+    QCOMPARE(asked.escapeChoice, 1);
     QCOMPARE(scene.booking(group.second).status, BookingStatus::Confirmed);
 
-    scene.prompts.answers = {QMessageBox::Yes};
+    // The main booking alone was guaranteed: undo gives each its own
+    // status back, in one step.
+    scene.bookings().setBookingStatus(group.first, BookingStatus::Guaranteed);
+    scene.view->refreshBookings();
+    scene.prompts.choiceAnswers = {0};
     scene.choose(2, 15, QStringLiteral("Vorläufig"));
     QCOMPARE(scene.booking(group.first).status, BookingStatus::Tentative);
     QCOMPARE(scene.booking(group.second).status, BookingStatus::Tentative);
     QCOMPARE(scene.booking(scene.first).status, BookingStatus::Confirmed);
+    QVERIFY(scene.bookings().undo().applied);
+    QCOMPARE(scene.booking(group.first).status, BookingStatus::Guaranteed);
+    QCOMPARE(scene.booking(group.second).status, BookingStatus::Confirmed);
+    QVERIFY(scene.bookings().redo().applied);
+    QCOMPARE(scene.booking(group.first).status, BookingStatus::Tentative);
+    QCOMPARE(scene.booking(group.second).status, BookingStatus::Tentative);
 
     // The booking goes while the question is open: nothing changes.
-    scene.prompts.answers = {QMessageBox::Yes};
+    scene.prompts.choiceAnswers = {0};
     scene.prompts.whileOpen = [&](const MessagePrompt::Request &) { scene.bookings().deleteBooking(group.second); };
     scene.prompts.requests.clear();
     scene.choose(2, 15, QStringLiteral("Garantiert"));
@@ -484,6 +502,15 @@ void TestCalendarActions::cancel()
     scene.prompts.requests.clear();
     scene.choose(2, 10, QStringLiteral("Stornieren"));
     QVERIFY(scene.prompts.lastText().contains(QStringLiteral("alle 2 Buchungen der Gruppe")));
+    QVERIFY(scene.prompts.lastText().contains(QStringLiteral("Buchung #%1:").arg(group.second)));
+    QCOMPARE(scene.prompts.requests.last().choices.last(), QStringLiteral("Abbrechen"));
+    QCOMPARE(scene.booking(group.second).status, BookingStatus::Confirmed);
+    scene.prompts.choiceAnswers = {0};
+    scene.choose(2, 10, QStringLiteral("Stornieren"));
+    QCOMPARE(scene.booking(group.first).status, BookingStatus::Cancelled);
+    QCOMPARE(scene.booking(group.second).status, BookingStatus::Cancelled);
+    QVERIFY(scene.bookings().undo().applied);
+    QCOMPARE(scene.booking(group.first).status, BookingStatus::Confirmed);
     QCOMPARE(scene.booking(group.second).status, BookingStatus::Confirmed);
 }
 
@@ -539,25 +566,111 @@ void TestCalendarActions::groupWithMainContact()
     QCOMPARE(scene.prompts.lastText(), QStringLiteral("Kein Hauptkontakt vorhanden."));
     QCOMPARE(scene.booking(scene.first).group_id, 0);
 
-    // With a selected booking that has a guest, that guest leads the group.
+    // Selected together with a booking that has a guest, that guest leads
+    // the group; the question names both first.
     const int other = scene.addGuest(QStringLiteral("Kurz"));
     Booking second = scene.booking(scene.second);
     second.guest_id = other;
     scene.bookings().updateBooking(second);
     scene.view->refreshBookings();
     QTest::mouseClick(scene.view->viewport(), Qt::LeftButton, Qt::ControlModifier, scene.cell(1, 5));
+    QTest::mouseClick(scene.view->viewport(), Qt::LeftButton, Qt::ControlModifier, scene.cell(0, 4));
     QSignalSpy changed(scene.view.get(), &CalendarView::bookingsChanged);
     scene.prompts.requests.clear();
+    scene.prompts.choiceAnswers = {0};
     scene.choose(0, 4, QStringLiteral("Kurz, Eva"));
     QCOMPARE(scene.booking(scene.first).guest_id, other);
     QCOMPARE(scene.booking(scene.first).group_id, scene.second);
     QCOMPARE(scene.booking(scene.second).group_id, scene.second);
     QCOMPARE(changed.count(), 1);
-    QVERIFY(scene.prompts.requests.isEmpty());
+    QCOMPARE(scene.prompts.titles(), QStringList{QStringLiteral("Gruppenbuchung")});
+    QCOMPARE(scene.prompts.requests.first().choices,
+             (QStringList{QStringLiteral("Gruppenbuchung erzeugen"), QStringLiteral("Abbrechen")}));
 
     // Already grouped: refused.
     scene.view->createGroupBookingWithMainContact(scene.first);
     QCOMPARE(scene.prompts.lastText(), QStringLiteral("Diese Buchung gehört bereits zu einer Gruppenbuchung."));
+}
+
+// Müller clicked (and left highlighted), Hofmann right-clicked: the group
+// is Hofmann's alone. Several bookings only from a selection made with
+// Ctrl that holds the booking under the pointer, after a question; one
+// undo step takes all of it back.
+void TestCalendarActions::groupTakesWhatThePointerAndTheSelectionHold()
+{
+    Scene scene;
+    const int third = scene.model.addStay(2, QDate(2026, 3, 10), QDate(2026, 3, 12));
+    const int mueller = scene.addGuest(QStringLiteral("Müller"));
+    const int hofmann = scene.addGuest(QStringLiteral("Hofmann"));
+    for (const auto &[id, guest] : {std::pair{scene.first, mueller}, std::pair{scene.second, hofmann}}) {
+        Booking changed = scene.booking(id);
+        changed.guest_id = guest;
+        scene.bookings().updateBooking(changed);
+    }
+    scene.view->refreshBookings();
+    const auto muellerAsBefore = [&] {
+        const Booking now = scene.booking(scene.first);
+        return now.guest_id == mueller && now.group_id == 0;
+    };
+    const auto rightClick = [&](int row, int day) {
+        QTest::mouseClick(scene.view->viewport(), Qt::RightButton, {}, scene.cell(row, day));
+        return scene.menu(row, day);
+    };
+
+    QTest::mouseClick(scene.view->viewport(), Qt::LeftButton, {}, scene.cell(0, 4));
+    QCOMPARE(scene.view->selectedBookingId(), scene.first);
+    auto menu = rightClick(1, 5);
+    QVERIFY(entry(menu.get(), QStringLiteral("Hofmann, Eva")));
+    entry(menu.get(), QStringLiteral("Hofmann, Eva"))->trigger();
+    QVERIFY(scene.prompts.requests.isEmpty());
+    QCOMPARE(scene.booking(scene.second).group_id, scene.second);
+    QVERIFY(muellerAsBefore());
+    QVERIFY(scene.bookings().undo().applied);
+    QCOMPARE(scene.booking(scene.second).group_id, 0);
+    QVERIFY(!scene.model.store.records().bookingGroupById(scene.second));
+    scene.view->refreshBookings();
+
+    // Ctrl on both; the right click on a booking outside them takes that one alone.
+    QTest::mouseClick(scene.view->viewport(), Qt::LeftButton, Qt::ControlModifier, scene.cell(1, 5));
+    QCOMPARE(scene.view->selectedBookingIds(), (QSet<int>{scene.first, scene.second}));
+    menu = rightClick(2, 11);
+    QCOMPARE(scene.view->menuTargets(third), QList<int>{third});
+    QCOMPARE(scene.view->menuTargets(scene.second), (QList<int>{scene.second, scene.first}));
+
+    // Within the selection: asked first, with each booking named; cancelled, nothing changes.
+    menu = rightClick(1, 5);
+    entry(menu.get(), QStringLiteral("Hofmann, Eva"))->trigger();
+    QCOMPARE(scene.prompts.titles(), QStringList{QStringLiteral("Gruppenbuchung")});
+    const QString asked = scene.prompts.lastText();
+    QVERIFY2(asked.contains(QStringLiteral("Buchung #%1: Hofmann, Eva, Zimmer 2, 04.03.2026 - 07.03.2026").arg(scene.second))
+                 && asked.contains(QStringLiteral("Buchung #%1: Müller, Eva, Zimmer 1").arg(scene.first)),
+             qPrintable(asked));
+    QCOMPARE(scene.booking(scene.second).group_id, 0);
+    QVERIFY(muellerAsBefore());
+
+    scene.prompts.choiceAnswers = {0};
+    menu = rightClick(1, 5);
+    entry(menu.get(), QStringLiteral("Hofmann, Eva"))->trigger();
+    QCOMPARE(scene.booking(scene.first).group_id, scene.second);
+    QCOMPARE(scene.booking(scene.first).guest_id, hofmann);
+    QCOMPARE(scene.booking(scene.second).group_id, scene.second);
+    QVERIFY(scene.model.store.records().bookingGroupById(scene.second));
+    QCOMPARE(scene.bookings().undoText(), QStringLiteral("Gruppenbuchung #%1 erzeugt").arg(scene.second));
+
+    // One undo: membership, guest and group record as they were.
+    QVERIFY(scene.bookings().undo().applied);
+    QVERIFY(muellerAsBefore());
+    QCOMPARE(scene.booking(scene.second).group_id, 0);
+    QCOMPARE(scene.booking(scene.second).guest_id, hofmann);
+    QVERIFY(!scene.model.store.records().bookingGroupById(scene.second));
+    QVERIFY(scene.bookings().redo().applied);
+    QCOMPARE(scene.booking(scene.first).group_id, scene.second);
+    QCOMPARE(scene.booking(scene.first).guest_id, hofmann);
+    QCOMPARE(scene.model.store.records().bookingGroupById(scene.second)->contact_guest_id, hofmann);
+
+    // A plain click on one of the selected keeps that one only.
+    QTest::mouseClick(scene.view->viewport(), Qt::LeftButton, {}, scene.cell(1, 5));
+    QCOMPARE(scene.view->selectedBookingIds(), QSet<int>{scene.second});
 }
 
 void TestCalendarActions::groupDiscountRule_data()
@@ -629,6 +742,16 @@ void TestCalendarActions::removeFromGroupAndMark()
     // The discount came from the group it left, read before it left.
     QCOMPARE(scene.booking(group.second).child_discount_rate, 12.0);
     QCOMPARE(changed.count(), 1);
+    // One undo step brings back both, and the group's days.
+    const BookingGroup left = *scene.model.store.records().bookingGroupById(group.first);
+    QVERIFY(scene.bookings().undo().applied);
+    QCOMPARE(scene.booking(group.second).group_id, group.first);
+    QCOMPARE(scene.booking(group.second).child_discount_rate, 0.0);
+    QCOMPARE(scene.model.store.records().bookingGroupById(group.first)->end_date, QDate(2026, 3, 16));
+    QVERIFY(scene.bookings().redo().applied);
+    QCOMPARE(scene.booking(group.second).group_id, 0);
+    QCOMPARE(scene.model.store.records().bookingGroupById(group.first)->end_date, left.end_date);
+    scene.view->refreshBookings();
     QVERIFY(!entry(scene.menu(2, 15).get(), QStringLiteral("Aus Gruppenbuchung entfernen")));
 
     // Removed by another path while the question is open: nothing happens.

@@ -47,6 +47,8 @@ public:
         };
         target->choice = [this](const MessagePrompt::Request &request) {
             requests.append(request);
+            if (whileOpen)
+                whileOpen(request);
             return choiceAnswers.isEmpty() ? choiceFallback : choiceAnswers.takeFirst();
         };
         target->saveFileName = [this](const MessagePrompt::FileRequest &request) {
