@@ -171,7 +171,10 @@ void TestLetterDialog::mailedThroughServer()
     LetterDialog dialog(&f.store, f.booking);
     f.answer(dialog);
     int opened = 0;
-    dialog.setMailOpener([&opened](const QUrl &) { return ++opened, true; });
+    dialog.setMailOpener([&opened](const QUrl &) {
+        ++opened;
+        return true;
+    });
     dialog.findChild<QLineEdit *>()->setText(QStringLiteral("Ihre Anreise am 1. März"));
     dialog.findChild<QTextEdit *>()->setHtml(QStringLiteral("<p>wir freuen uns auf <b>Sie</b>.</p><p>Bis bald</p>"));
     entry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
@@ -253,7 +256,8 @@ void TestLetterDialog::mailNotSentByUs()
     dialog.findChild<QTextEdit *>()->setPlainText(QStringLiteral("Bis bald"));
     entry(dialog, QStringLiteral("Im Mail-Programm öffnen..."))->trigger();
     QCOMPARE(f.boxes, QStringList{box});
-    QCOMPARE(opened, link.isEmpty() ? QStringList() : QStringList{QString(link).replace(QStringLiteral("[ID]"), QString::number(f.booking.id))});
+    link.replace(QStringLiteral("[ID]"), QString::number(f.booking.id));
+    QCOMPARE(opened, link.isEmpty() ? QStringList() : QStringList{link});
     if (serverSetUp)
         QCOMPARE(server.events(QStringLiteral("message")).size(), 0);
 }
