@@ -86,8 +86,7 @@ void InvoiceViewerDialog::sendEmail()
     if (!m_records.invoice || !m_store || !m_records.guest)
         return;
     const QVariantMap settings = m_store->settings(ModelData::EmailSettings);
-    if (settings.value(QStringLiteral("smtp_server")).toString().isEmpty()
-        || settings.value(QStringLiteral("email_user")).toString().isEmpty()) {
+    if (!MailSending::isConfigured(settings)) {
         MessagePrompt::warning(this, QStringLiteral("SMTP nicht konfiguriert"),
                                QStringLiteral("Bitte konfigurieren Sie zuerst die E-Mail-Einstellungen unter "
                                               "Einstellungen > E-Mail."));

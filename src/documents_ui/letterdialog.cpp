@@ -3,8 +3,10 @@
 #include "documents_ui/documentlinesmodel.h"
 
 #include "documents/documentprinter.h"
+#include "documents/letterdocumenthtml.h"
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/mailprogram.h"
+#include "documents_ui/mailsending.h"
 #include "model/bookingrecords.h"
 #include "model/datastore.h"
 #include "model/guestgreeting.h"
@@ -102,7 +104,11 @@ QMenu *LetterDialog::createActionMenu()
 
 QString LetterDialog::documentHtml() const
 {
-    return QStringLiteral("<html><body>%1</body></html>").arg(m_body->toHtml());
+    LetterDocumentHtml::Records records = LetterDocumentHtml::around(m_store, m_booking);
+    records.date = m_date->date();
+    records.subject = m_subject->text();
+    records.bodyHtml = LetterDocumentHtml::paperBody(*m_body->document());
+    return LetterDocumentHtml::generate(records);
 }
 
 void LetterDialog::saveLetter()
@@ -150,6 +156,32 @@ void LetterDialog::createEmail()
 {
     if (!m_store)
         return;
-    MailProgram::openToGuest(this, m_store, m_booking.guest_id, QStringLiteral("Brief zu Buchung #%1").arg(m_booking.id),
-                             m_body->toPlainText(), m_mailOpener);
+    const QString address = MailProgram::checkedGuestAddress(this, m_store, m_booking.guest_id);
+    if (address.isEmpty())
+        return;
+    const QString typed = m_subject->text().trimmed();
+    const QString subject = typed.isEmpty() ? QStringLiteral("Brief zu Buchung #%1").arg(m_booking.id) : typed;
+    const QString body = MailSending::guestMailBody(m_store->guestService().guestById(m_booking.guest_id),
+                                                    m_store->settings(ModelData::SenderSettings),
+                                                    m_body->toPlainText());
+    const QVariantMap settings = m_store->settings(ModelData::EmailSettings);
+    if (!MailSending::isConfigured(settings)) {
+        // Only then the desktop's program, which sends on its own, if at all.
+        if (MailProgram::open(MailProgram::url(address, subject, body), m_mailOpener))
+            MessagePrompt::information(this, QStringLiteral("E-Mail"),
+                                       QStringLiteral("Es ist kein SMTP-Server eingerichtet (Einstellungen > E-Mail). "
+                                                      "Der Brief wurde an das Mail-Programm des Systems übergeben "
+                                                      "und wird erst von dort gesendet."));
+        else
+            MessagePrompt::warning(this, QStringLiteral("E-Mail"),
+                                   QStringLiteral("Es ist kein SMTP-Server eingerichtet (Einstellungen > E-Mail), und "
+                                                  "das Mail-Programm des Systems ließ sich nicht öffnen. Der Brief "
+                                                  "wurde nicht gesendet."));
+        return;
+    }
+    if (MailSending::send(settings, address, subject, body, QString()))
+        MessagePrompt::information(this, QStringLiteral("E-Mail"), QStringLiteral("Brief per E-Mail gesendet."));
+    else
+        MessagePrompt::warning(this, QStringLiteral("E-Mail"),
+                               QStringLiteral("SMTP-Versand fehlgeschlagen. Bitte die E-Mail-Einstellungen prüfen."));
 }

@@ -13,9 +13,11 @@ class QMenu;
 class QTableView;
 class QTextEdit;
 
-// A letter to the guest of one booking: previewed, printed, handed to the
-// mail program, and stored as the booking's correspondence of type
-// "Brief". Created for one use and run modally.
+// A letter to the guest of one booking: previewed and printed in the
+// house's letter form, mailed through the house's SMTP server (the
+// desktop's mail program only when none is set up), and stored as the
+// booking's correspondence of type "Brief". Created for one use and run
+// modally.
 class LetterDialog : public QDialog
 {
     Q_OBJECT
@@ -25,7 +27,8 @@ public:
                  Correspondence *existing = nullptr);
 
     QMenu *createActionMenu();
-    // Where this window hands a "mailto:" link; the desktop's mail program when empty.
+    // Where this window hands a "mailto:" link when no SMTP server is set
+    // up; the desktop's mail program when empty.
     void setMailOpener(MailProgram::Opener opener) { m_mailOpener = std::move(opener); }
 
 signals:
@@ -37,8 +40,10 @@ public slots:
     void printLetter();
     void createEmail();
 
-private:
+    // The letter as it is printed and previewed.
     QString documentHtml() const;
+
+private:
 
     DataStore *m_store = nullptr;
     MailProgram::Opener m_mailOpener;

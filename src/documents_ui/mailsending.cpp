@@ -9,6 +9,12 @@
 
 namespace MailSending {
 
+bool isConfigured(const QVariantMap &emailSettings)
+{
+    return !emailSettings.value(QStringLiteral("smtp_server")).toString().trimmed().isEmpty()
+           && !emailSettings.value(QStringLiteral("email_user")).toString().isEmpty();
+}
+
 bool send(const QVariantMap &emailSettings, const QString &to, const QString &subject, const QString &body,
           const QString &attachmentPath, QString *error)
 {

@@ -10,6 +10,10 @@ struct Guest;
 // input. False with the client's reason in `error` when it failed.
 namespace MailSending {
 
+// Whether the e-mail settings name a server and a user, as the client
+// needs them before it connects at all.
+bool isConfigured(const QVariantMap &emailSettings);
+
 bool send(const QVariantMap &emailSettings, const QString &to, const QString &subject, const QString &body,
           const QString &attachmentPath, QString *error = nullptr);
 
