@@ -475,3 +475,22 @@ QTextEdit *StayPage::addNotesEdit(const QString &placeholder, QWidget *page) con
     left->addWidget(edit);
     return edit;
 }
+
+namespace {
+
+const QString kFurtherNotesSeparator = QStringLiteral("\n\n--- Weitere Notizen ---\n");
+
+} // namespace
+
+QString StayPage::joinNotes(const QString &notes, const QString &further)
+{
+    return further.isEmpty() ? notes : notes + kFurtherNotesSeparator + further;
+}
+
+std::pair<QString, QString> StayPage::splitNotes(const QString &notes)
+{
+    const qsizetype at = notes.indexOf(kFurtherNotesSeparator);
+    if (at < 0)
+        return {notes, QString()};
+    return {notes.left(at), notes.mid(at + kFurtherNotesSeparator.size())};
+}

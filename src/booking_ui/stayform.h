@@ -4,6 +4,8 @@
 #include <QTime>
 #include <QWidget>
 
+#include <utility>
+
 #include "model/booking.h"
 
 class AmountSpinBox;
@@ -155,4 +157,9 @@ struct StayPage {
     static StayPage build(QWidget *page, DataStore *store);
     // Appends a notes editor to the left column.
     QTextEdit *addNotesEdit(const QString &placeholder, QWidget *page) const;
+
+    // The booking's notes from the page's two editors, "Buchungsnotizen"
+    // and "Weitere Notizen", and back.
+    static QString joinNotes(const QString &notes, const QString &further);
+    static std::pair<QString, QString> splitNotes(const QString &notes);
 };
