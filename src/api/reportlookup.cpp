@@ -46,8 +46,13 @@ bool ReportLookup::occupiesRoom(const Booking &booking)
 
 qint64 ReportLookup::revenueCents(const Booking &booking)
 {
-    const int nights = booking.nights();
-    return nights > 0 ? Money::multiplyCents(booking.price_per_night, nights) : 0;
+    if (booking.nights() <= 0)
+        return 0;
+    // Each night at its own price (a stay over a change of season).
+    qint64 cents = 0;
+    for (const Booking::StayPart &part : booking.stayParts(0))
+        cents = Money::addCents(cents, Money::multiplyCents(part.nightCents, part.nights));
+    return cents;
 }
 
 QString ReportLookup::dateText(const QDateTime &value)

@@ -41,9 +41,9 @@ DashboardFigures DashboardFigures::compute(const QList<Booking> &bookings, const
             || !StayRules::coversNight(booking, today))
             continue;
         // Tonight's share of the stay's total, whatever its price unit.
-        const int nights = booking.nights();
-        if (nights > 0)
-            figures.revenue += booking.totalPrice() / nights;
+        if (booking.nights() > 0)
+            figures.revenue +=
+                booking.totalPrice() * booking.shareOfNights(int(booking.start_date.date().daysTo(today)), 1);
     }
     if (figures.activeRooms > 0)
         figures.occupancyPercent = 100.0 * figures.occupiedRooms / figures.activeRooms;

@@ -101,7 +101,6 @@ void BookingDetailWindow::setupUi()
     m_tabs->addTab(createServicesTab(), tr("Leistungen"));
     m_tabs->addTab(createCorrespondenceTab(), tr("Schriftverkehr"));
     m_tabs->addTab(createGuestHistoryTab(), tr("Gast-Historie"));
-    m_tabs->addTab(createNotesTab(), tr("Notizen"));
     layout->addWidget(m_tabs);
 
     const struct {
@@ -143,9 +142,12 @@ QWidget *BookingDetailWindow::createOverviewTab()
     QVBoxLayout *right = parts.right;
 
     left->addWidget(new QLabel(tr("Buchungsnotizen:"), page));
-    m_notesEdit = parts.addNotesEdit(tr("Buchungsnotizen..."), page); // replaced by the notes tab's editor
+    // The booking's notes as the new-booking form takes them.
+    m_notesEdit = parts.addNotesEdit(tr("Buchungsnotizen..."), page);
+    m_notesEdit->setObjectName(QStringLiteral("notesEdit"));
     left->addWidget(new QLabel(tr("Weitere Notizen:"), page));
     m_furtherNotesEdit = parts.addNotesEdit(tr("Weitere Notizen..."), page);
+    m_furtherNotesEdit->setObjectName(QStringLiteral("furtherNotesEdit"));
     left->addStretch();
 
     auto *checkRow = new QHBoxLayout;
@@ -242,16 +244,6 @@ QWidget *BookingDetailWindow::createOverviewTab()
     return page;
 }
 
-QWidget *BookingDetailWindow::createNotesTab()
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    m_notesEdit = new QTextEdit(page);
-    m_notesEdit->setObjectName(QStringLiteral("notesEdit"));
-    layout->addWidget(m_notesEdit);
-    return page;
-}
-
 void BookingDetailWindow::loadBooking()
 {
     if (m_store) {
@@ -273,6 +265,7 @@ void BookingDetailWindow::loadBooking()
         // Filling the boxes must not run the checks before anyone edits.
         const QSignalBlocker currencyBlocker(m_currencyCombo);
         const QSignalBlocker notesBlocker(m_notesEdit);
+        const QSignalBlocker furtherNotesBlocker(m_furtherNotesEdit);
         m_stay->load(m_booking);
         int currencyIndex = m_currencyCombo->findData(m_booking.currency_code);
         if (currencyIndex < 0) {
@@ -280,7 +273,9 @@ void BookingDetailWindow::loadBooking()
             currencyIndex = m_currencyCombo->count() - 1;
         }
         m_currencyCombo->setCurrentIndex(currencyIndex);
-        m_notesEdit->setPlainText(m_booking.notes);
+        const auto [notes, further] = StayPage::splitNotes(m_booking.notes);
+        m_notesEdit->setPlainText(notes);
+        m_furtherNotesEdit->setPlainText(further);
     }
 
     updateWindowTitle();

@@ -65,7 +65,6 @@ private:
     QWidget *createServicesTab();
     QWidget *createCorrespondenceTab();
     QWidget *createGuestHistoryTab();
-    QWidget *createNotesTab();
     void loadBooking();
     void updateWindowTitle();
     void updateSummary();

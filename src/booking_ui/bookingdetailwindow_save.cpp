@@ -40,7 +40,7 @@ Booking BookingDetailWindow::formBooking() const
     form.currency_code = m_currencyCombo->currentData().toString();
     if (form.currency_code.isEmpty())
         form.currency_code = QStringLiteral("EUR");
-    form.notes = m_notesEdit->toPlainText();
+    form.notes = StayPage::joinNotes(m_notesEdit->toPlainText(), m_furtherNotesEdit->toPlainText());
     if (m_vatCombo) {
         const QVariant data = m_vatCombo->currentData();
         if (data.isValid()) {

@@ -39,8 +39,6 @@ int itemId(const QComboBox *combo)
     return combo ? combo->currentData().toInt() : 0;
 }
 
-const QString kFurtherNotesSeparator = QStringLiteral("\n\n--- Weitere Notizen ---\n");
-
 } // namespace
 
 BookingDialog::BookingDialog(DataStore *store, const Booking *existing, QWidget *parent,
@@ -352,12 +350,9 @@ void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDate
             target.group_id = itemId(groupCombo);
         if (packageCombo)
             target.package_id = itemId(packageCombo);
-        if (notesEdit) {
-            target.notes = notesEdit->toPlainText();
-            const QString further = furtherNotesEdit ? furtherNotesEdit->toPlainText() : QString();
-            if (!further.isEmpty())
-                target.notes += kFurtherNotesSeparator + further;
-        }
+        if (notesEdit)
+            target.notes = StayPage::joinNotes(notesEdit->toPlainText(),
+                                               furtherNotesEdit ? furtherNotesEdit->toPlainText() : QString());
     };
 
     // Every stay value comes from the stay form, in both modes.

@@ -136,9 +136,8 @@ void BookingDialog::loadBooking()
 
     // A booking that has no price yet (made on the calendar or in the new
     // form) takes the room type's rate for its stay here.
-    if (booking.price_per_night <= 0 && dataStore)
-        booking.price_per_night =
-            dataStore->reference().stayRateCents(booking.room_id, booking.start_date.date(), booking.end_date.date());
+    if (booking.price_per_night <= 0 && booking.night_prices.isEmpty() && dataStore)
+        dataStore->reference().priceByRates(booking);
     priceBaseCents = booking.price_per_night;
     formBaseline = booking;
     if (stayForm) {
@@ -167,6 +166,7 @@ void BookingDialog::resetForm()
     booking.adults = formBaseline.adults;
     booking.children = formBaseline.children;
     booking.price_per_night = formBaseline.price_per_night;
+    booking.night_prices = formBaseline.night_prices;
     booking.status = formBaseline.status;
     booking.check_in_time = formBaseline.check_in_time;
     booking.check_out_time = formBaseline.check_out_time;

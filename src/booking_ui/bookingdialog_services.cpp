@@ -543,7 +543,7 @@ void BookingDialog::updatePriceFromRoomType()
         dataStore->reference().stayRateCents(booking.room_id, booking.start_date.date(), booking.end_date.date());
     const qint64 base = rate > 0 ? rate : priceBaseCents;
     const double percent = discountPercentSpinBox ? discountPercentSpinBox->value() : 0.0;
-    booking.price_per_night = Money::roundCents(double(base) * (1.0 - percent / 100.0));
+    booking.setPricePerNight(Money::toEuros(Money::roundCents(double(base) * (1.0 - percent / 100.0))));
     if (stayForm)
         stayForm->showPeriodAndPrice(booking);
     updateSummary();

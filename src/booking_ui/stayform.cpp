@@ -182,8 +182,14 @@ StayForm::StayForm(DataStore *store, QWidget *parent)
     load(m_base);
 
     connect(m_room, &QComboBox::currentIndexChanged, this, &StayForm::roomChanged);
-    connect(m_arrival, &QDateEdit::dateChanged, this, &StayForm::inputChanged);
-    connect(m_departure, &QDateEdit::dateChanged, this, &StayForm::inputChanged);
+    // New dates price a stay priced by the rates again.
+    const auto datesChanged = [this] {
+        if (!m_loading)
+            proposePrice();
+        inputChanged();
+    };
+    connect(m_arrival, &QDateEdit::dateChanged, this, datesChanged);
+    connect(m_departure, &QDateEdit::dateChanged, this, datesChanged);
     connect(m_checkIn, &QTimeEdit::timeChanged, this, [this] {
         if (!m_loading)
             m_checkInEdited = true;
@@ -197,7 +203,14 @@ StayForm::StayForm(DataStore *store, QWidget *parent)
     connect(m_status, &QComboBox::currentIndexChanged, this, &StayForm::inputChanged);
     connect(m_adults, &QSpinBox::valueChanged, this, &StayForm::inputChanged);
     connect(m_children, &QSpinBox::valueChanged, this, &StayForm::inputChanged);
-    connect(m_price, &QDoubleSpinBox::valueChanged, this, &StayForm::inputChanged);
+    connect(m_price, &QDoubleSpinBox::valueChanged, this, [this] {
+        // A typed price is the user's: every night at it, whatever the dates.
+        if (!m_loading) {
+            m_priceFromRates = false;
+            m_nightPrices.clear();
+        }
+        inputChanged();
+    });
 }
 
 void StayForm::load(const Booking &booking)
@@ -222,9 +235,34 @@ void StayForm::load(const Booking &booking)
     values.adults = booking.adults;
     values.children = booking.children;
     values.pricePerNight = booking.pricePerNight();
-    setValues(values);
+    takePrice(booking);
+    setInputs(values);
     m_checkInEdited = false;
     m_checkOutEdited = false;
+    if (m_priceFromRates)
+        proposePrice();
+}
+
+void StayForm::takePrice(const Booking &booking)
+{
+    const bool unpriced = booking.price_per_night <= 0 && booking.night_prices.isEmpty();
+    m_priceFromRates = unpriced || (m_store && m_store->reference().pricedByRates(booking));
+    m_nightPrices = booking.night_prices;
+    m_nightPricesMean = booking.price_per_night;
+}
+
+void StayForm::proposePrice()
+{
+    if (!m_store || !m_priceFromRates)
+        return;
+    Booking stay = applied(m_base);
+    if (!m_store->reference().priceByRates(stay))
+        return;
+    m_nightPrices = stay.night_prices;
+    m_nightPricesMean = stay.price_per_night;
+    StayValues now = values();
+    now.pricePerNight = stay.pricePerNight();
+    setInputs(now);
 }
 
 void StayForm::setBaseBooking(const Booking &booking)
@@ -241,7 +279,8 @@ void StayForm::showPeriodAndPrice(const Booking &booking)
     now.children = booking.children;
     now.pricePerNight = booking.pricePerNight();
     m_base = booking;
-    setValues(now);
+    takePrice(booking);
+    setInputs(now);
 }
 
 StayValues StayForm::values() const
@@ -260,6 +299,20 @@ StayValues StayForm::values() const
 }
 
 void StayForm::setValues(const StayValues &values)
+{
+    const StayValues before = this->values();
+    const bool newPrice = qRound64(values.pricePerNight * 100.0) != qRound64(before.pricePerNight * 100.0);
+    if (newPrice) {
+        m_priceFromRates = false;
+        m_nightPrices.clear();
+    }
+    setInputs(values);
+    if (!newPrice
+        && (values.roomId != before.roomId || values.arrival != before.arrival || values.departure != before.departure))
+        proposePrice();
+}
+
+void StayForm::setInputs(const StayValues &values)
 {
     m_loading = true;
     {
@@ -311,6 +364,9 @@ Booking StayForm::applied(const Booking &booking) const
     result.adults = now.adults;
     result.children = now.children;
     result.setPricePerNight(now.pricePerNight);
+    result.night_prices.clear();
+    if (!m_nightPrices.isEmpty() && result.price_per_night == m_nightPricesMean)
+        result.night_prices = m_nightPrices;
     return result;
 }
 
@@ -327,6 +383,8 @@ void StayForm::roomChanged()
         if (!m_checkOutEdited && !m_base.check_out_time.isValid())
             m_checkOut->setTime(house.checkOut);
     }
+    if (!m_loading)
+        proposePrice();
     inputChanged();
 }
 
@@ -416,4 +474,23 @@ QTextEdit *StayPage::addNotesEdit(const QString &placeholder, QWidget *page) con
     edit->setPlaceholderText(placeholder);
     left->addWidget(edit);
     return edit;
+}
+
+namespace {
+
+const QString kFurtherNotesSeparator = QStringLiteral("\n\n--- Weitere Notizen ---\n");
+
+} // namespace
+
+QString StayPage::joinNotes(const QString &notes, const QString &further)
+{
+    return further.isEmpty() ? notes : notes + kFurtherNotesSeparator + further;
+}
+
+std::pair<QString, QString> StayPage::splitNotes(const QString &notes)
+{
+    const qsizetype at = notes.indexOf(kFurtherNotesSeparator);
+    if (at < 0)
+        return {notes, QString()};
+    return {notes.left(at), notes.mid(at + kFurtherNotesSeparator.size())};
 }

@@ -4,6 +4,8 @@
 #include <QTime>
 #include <QWidget>
 
+#include <utility>
+
 #include "model/booking.h"
 
 class AmountSpinBox;
@@ -73,10 +75,14 @@ public:
 
     StayValues values() const;
     // Sets the inputs without a change signal; a price above the usual
-    // maximum widens the range rather than being cut.
+    // maximum widens the range rather than being cut. A stay priced by the
+    // room's rates is priced again for new dates or another room unless
+    // the values bring another price.
     void setValues(const StayValues &values);
 
-    // The booking with the form's values over it. Its own times are set
+    // The booking with the form's values over it. A price the rates
+    // proposed keeps its nights' prices (a stay over a change of season);
+    // a typed one prices every night alike. Its own times are set
     // where it had them or the user changed them; an untouched unset time
     // stays unset, and the stay then runs at the time the form shows.
     Booking applied(const Booking &booking) const;
@@ -106,12 +112,23 @@ private:
     void roomChanged();
     void refreshTexts();
     void selectStatus(BookingStatus status);
+    void setInputs(const StayValues &values);
+    // Takes the booking's price as what the form starts from.
+    void takePrice(const Booking &booking);
+    // The rates' price for the stay as the inputs now stand, when the price
+    // comes from them.
+    void proposePrice();
 
     DataStore *m_store = nullptr;
     Booking m_base;
     bool m_loading = false;
     bool m_checkInEdited = false;
     bool m_checkOutEdited = false;
+    // Whether the price shown is the rates' (or none yet), and the nights'
+    // prices that go with it while the input shows their mean.
+    bool m_priceFromRates = false;
+    QString m_nightPrices;
+    qint64 m_nightPricesMean = 0;
 
     QComboBox *m_room = nullptr;
     QDateEdit *m_arrival = nullptr;
@@ -140,4 +157,9 @@ struct StayPage {
     static StayPage build(QWidget *page, DataStore *store);
     // Appends a notes editor to the left column.
     QTextEdit *addNotesEdit(const QString &placeholder, QWidget *page) const;
+
+    // The booking's notes from the page's two editors, "Buchungsnotizen"
+    // and "Weitere Notizen", and back.
+    static QString joinNotes(const QString &notes, const QString &further);
+    static std::pair<QString, QString> splitNotes(const QString &notes);
 };

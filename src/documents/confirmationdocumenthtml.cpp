@@ -4,6 +4,7 @@
 #include "documents/invoicelinebuilder.h"
 #include "documents/documentparts.h"
 #include "foundation/html.h"
+#include "foundation/money.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -118,13 +119,17 @@ QString table(const Records &r, double *running)
             const int people = b.adults + b.children;
             const double vat = bookingRate(b);
             *running += b.totalPrice();
-            const QString description =
-                QStringLiteral("<span class='room-name'>%1</span>").arg(name) + personsLine(people) + kBreak
-                + QStringLiteral("%1 - %2").arg(day(b.start_date), day(b.end_date)) + kBreak
-                + QStringLiteral("%1 %2 %3").arg(QStringLiteral("Preis:"), Html::escape(formatAmount(r, b.pricePerNight())),
-                                                 QStringLiteral("pro Nacht"));
-            html += row(description, QString::number(people), QString::number(b.nights()),
-                        cellMoney(b.pricePerNight()), vat, cellMoney(b.totalPrice()));
+            // A stay over a change of season: one row per price.
+            for (const Booking::StayPart &part : b.stayParts(b.totalPriceCents())) {
+                const double night = Money::toEuros(part.nightCents);
+                const QString description =
+                    QStringLiteral("<span class='room-name'>%1</span>").arg(name) + personsLine(people) + kBreak
+                    + QStringLiteral("%1 - %2").arg(day(part.from), day(part.to)) + kBreak
+                    + QStringLiteral("%1 %2 %3").arg(QStringLiteral("Preis:"), Html::escape(formatAmount(r, night)),
+                                                     QStringLiteral("pro Nacht"));
+                html += row(description, QString::number(people), QString::number(part.nights), cellMoney(night), vat,
+                            cellMoney(Money::toEuros(part.cents)));
+            }
             if (!r.store)
                 continue;
             for (const Service &s : InvoiceLineBuilder::billedServices(*r.store, b.id)) {

@@ -1,5 +1,6 @@
 #include "documents/invoicelinebuilder.h"
 
+#include "foundation/money.h"
 #include "model/booking.h"
 #include "model/bookingitems.h"
 #include "model/bookingrecords.h"
@@ -34,8 +35,10 @@ void appendLines(const DataStore &store, const Booking &b, QList<InvoicePosition
     const double factor = discountFactor(store, b);
     const double stayRate = store.reference().vatRateForBooking(b);
     if (b.totalPrice() > 0.0) {
-        lines.append(makeLine(roomLabel, b.totalPrice() * factor, stayRate, b.nights(), b.pricePerNight(),
-                                     b.adults + b.children, b.start_date.date(), b.end_date.date()));
+        // A stay over a change of season bills each price with its nights.
+        for (const Booking::StayPart &part : b.stayParts(Money::fromEuros(b.totalPrice() * factor)))
+            lines.append(makeLine(roomLabel, Money::toEuros(part.cents), stayRate, part.nights,
+                                  Money::toEuros(part.nightCents), b.adults + b.children, part.from, part.to));
     }
     for (const Service &s : billedServices(store, b.id)) {
         lines.append(makeLine(s.description.isEmpty() ? roomLabel : s.description, s.totalPrice() * factor,

@@ -4,6 +4,7 @@
 #include "documents/invoicelinebuilder.h"
 #include "documents/documentparts.h"
 #include "foundation/html.h"
+#include "foundation/money.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -123,10 +124,14 @@ QString table(const Records &r)
             const Room *room = r.store ? r.store->reference().roomById(b.room_id) : nullptr;
             const double vat = b.vat_rate > 0.0 ? b.vat_rate : defaultRate;
             running += b.totalPrice();
-            const QString description = (room ? Html::escape(room->name) : QStringLiteral("Unterkunft"))
-                                        + QStringLiteral("<br><small>%1 bis %2</small>").arg(day(b.start_date), day(b.end_date));
-            html += row(description, QString::number(b.adults + b.children), QString::number(b.nights()),
-                        money(b.pricePerNight()), vat, money(b.totalPrice()));
+            // A stay over a change of season: one row per price.
+            for (const Booking::StayPart &part : b.stayParts(b.totalPriceCents())) {
+                const QString description =
+                    (room ? Html::escape(room->name) : QStringLiteral("Unterkunft"))
+                    + QStringLiteral("<br><small>%1 bis %2</small>").arg(day(part.from), day(part.to));
+                html += row(description, QString::number(b.adults + b.children), QString::number(part.nights),
+                            money(Money::toEuros(part.nightCents)), vat, money(Money::toEuros(part.cents)));
+            }
             if (!r.store)
                 continue;
             for (const Service &s : InvoiceLineBuilder::billedServices(*r.store, b.id)) {

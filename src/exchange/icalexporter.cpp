@@ -25,6 +25,15 @@ const char kCalendarName[] = "Quelmont Buchungen";
 const char kUidHost[] = "quelmont.invalid";
 const char kFallbackOrganizer[] = "noreply@quelmont.invalid";
 
+// "105.00", or "105.00 / 140.00" for a stay over a change of season.
+QString nightPrices(const Booking &booking)
+{
+    QStringList prices;
+    for (const Booking::StayPart &part : booking.stayParts(0))
+        prices << QString::number(part.nightCents / 100.0, 'f', 2);
+    return prices.join(QStringLiteral(" / "));
+}
+
 const char *statusKeyword(BookingStatus status)
 {
     switch (status) {
@@ -109,7 +118,7 @@ ICalExportEvent makeEvent(const Booking &booking, const Guest *guest, const Room
     QStringList lines;
     lines << QStringLiteral("Gast: %1").arg(guestName) << QStringLiteral("Zimmer: %1").arg(roomName)
           << QStringLiteral("Erwachsene: %1, Kinder: %2").arg(booking.adults).arg(booking.children)
-          << QStringLiteral("Preis/Nacht: %1").arg(QString::number(booking.pricePerNight(), 'f', 2));
+          << QStringLiteral("Preis/Nacht: %1").arg(nightPrices(booking));
     if (!booking.notes.isEmpty())
         lines << QStringLiteral("Notizen: %1").arg(booking.notes);
     event.description = lines.join(QLatin1Char('\n'));

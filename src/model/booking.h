@@ -5,9 +5,18 @@
 #include "model/bookingstatus.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTime>
+
+// Nights in a row at one price, counted from the stay's first night on.
+struct NightRun {
+    int nights = 0;
+    qint64 cents = 0;
+
+    bool operator==(const NightRun &other) const { return nights == other.nights && cents == other.cents; }
+};
 
 // One stay. Money fields are cents; field names match the data file.
 struct Booking {
@@ -36,11 +45,43 @@ struct Booking {
     QDateTime created_at;
     QDateTime updated_at;
     QString portal_access_code; // kept, so the guest portal still finds the booking
+    // The nights' prices of a stay whose nights cost not all the same (over
+    // a change of season), as runs from the first night: "3x105.00 2x140.00".
+    // Empty when every night costs price_per_night; with runs,
+    // price_per_night holds their mean for readers that know no runs.
+    QString night_prices;
 
     double pricePerNight() const;
+    // Every night at this price: clears night_prices.
     void setPricePerNight(double euros);
     double cityTaxPerNight() const;
     void setCityTaxPerNight(double euros);
+
+    // The runs of night_prices; empty when there are none or the text is
+    // unreadable (then every night costs price_per_night).
+    QList<NightRun> nightRuns() const;
+    // Prices the nights by the runs: one price (or none) leaves no runs and
+    // sets price_per_night; several keep the runs and their mean.
+    void setNightRuns(const QList<NightRun> &runs);
+    // The price of the night `night` (0 = the first), before persons.
+    qint64 nightCents(int night) const;
+    // The share of the stay's price that `count` nights from `first` on
+    // carry: their prices over the prices of all nights, or their number
+    // over the number of nights where all cost the same.
+    double shareOfNights(int first, int count) const;
+
+    // The stay's lines on a document: one per run of nights at one price
+    // (one line for a stay of one price), each with its days, nights, the
+    // price of one of its nights and its share of `totalCents`; the shares
+    // add up to `totalCents`.
+    struct StayPart {
+        QDate from;
+        QDate to;
+        int nights = 0;
+        qint64 nightCents = 0;
+        qint64 cents = 0;
+    };
+    QList<StayPart> stayParts(qint64 totalCents) const;
 
     // Calendar days between the date parts of start and end; may be 0 or
     // negative, 0 when either date is invalid.
@@ -181,5 +222,6 @@ template<> struct FieldTable<Booking> {
             .inputSchema(InputSchema::Create),
         Fields::dateTimeIfSet("created_at", &Booking::created_at).sqlite(23).rest("created_at").report(14, "Created"),
         Fields::dateTimeIfSet("updated_at", &Booking::updated_at).sqlite(24).rest("updated_at"),
-        Fields::plain("portal_access_code", &Booking::portal_access_code).sqlite(25));
+        Fields::plain("portal_access_code", &Booking::portal_access_code).sqlite(25),
+        Fields::textIfSet("night_prices", &Booking::night_prices));
 };

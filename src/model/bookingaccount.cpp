@@ -80,11 +80,10 @@ InvoiceSums invoiceSums(const DataStore &store, int bookingId, const QSet<int> &
 // type's rate, as the booking form shows and saves it.
 qint64 stayCents(const DataStore &store, const Booking &booking)
 {
-    if (booking.price_per_night > 0)
+    if (booking.price_per_night > 0 || !booking.night_prices.isEmpty())
         return booking.totalPriceCents();
     Booking priced = booking;
-    priced.price_per_night =
-        store.reference().stayRateCents(booking.room_id, booking.start_date.date(), booking.end_date.date());
+    store.reference().priceByRates(priced);
     return priced.totalPriceCents();
 }
 

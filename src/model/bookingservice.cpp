@@ -2,6 +2,8 @@
 #include "model/stayrules.h"
 
 #include "model/bookingrepository.h"
+#include "model/datastore.h"
+#include "model/referencedata.h"
 
 #include <QReadLocker>
 
@@ -12,6 +14,49 @@
 // lock the operation needs and calls the repository, which takes none.
 
 // ---- Bookings --------------------------------------------------------------
+
+namespace {
+
+bool samePrice(const Booking &a, const Booking &b)
+{
+    return a.price_per_night == b.price_per_night && a.night_prices == b.night_prices;
+}
+
+bool sameStay(const Booking &a, const Booking &b)
+{
+    return a.room_id == b.room_id && a.start_date.date() == b.start_date.date()
+           && a.end_date.date() == b.end_date.date();
+}
+
+} // namespace
+
+void BookingService::priceNoLock(Booking &booking, const Booking *before) const
+{
+    const ReferenceData &rates = m_store.reference();
+    // A stay given without a price (the new-booking form, a drawn stay, a
+    // REST body without one) is kept at the price every window shows for
+    // it: its rates night by night, at the house's VAT rate.
+    // A new price without new nights' prices (a REST body, say) is one
+    // price for every night.
+    if (before && !booking.night_prices.isEmpty() && booking.night_prices == before->night_prices
+        && booking.price_per_night != before->price_per_night)
+        booking.night_prices.clear();
+    const bool unpriced = booking.price_per_night <= 0 && booking.night_prices.isEmpty();
+    if (unpriced) {
+        if (!rates.priceByRatesNoLock(booking))
+            return;
+    } else if (before && !sameStay(*before, booking) && samePrice(*before, booking)
+               && rates.pricedByRatesNoLock(*before)) {
+        // A stay priced by the rates that moves or changes its length
+        // without a new price is priced again for its new nights; a price
+        // set by hand stays.
+        rates.priceByRatesNoLock(booking);
+    }
+    // A new stay (or one priced here) keeps the VAT rate its documents
+    // bill, not the 0 that stands for "the house's".
+    if ((unpriced || !before) && booking.vat_rate <= 0)
+        booking.vat_rate = rates.vatRateForBookingNoLock(booking);
+}
 
 int BookingService::addBookingNoLock(Booking &booking)
 {
@@ -24,6 +69,7 @@ int BookingService::addBooking(Booking &booking)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Added);
     QWriteLocker locker(lock());
+    priceNoLock(booking, nullptr);
     const int id = addBookingNoLock(booking);
     if (id == 0)
         return 0; // no id left
@@ -35,7 +81,9 @@ bool BookingService::updateBooking(const Booking &booking)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
     QWriteLocker locker(lock());
-    return notice.done(replaceBookingNoLock(booking, true, BookingUndoEntry::Changed), booking.id);
+    Booking priced = booking;
+    priceNoLock(priced, bookingRepo().bookingById(booking.id));
+    return notice.done(replaceBookingNoLock(priced, true, BookingUndoEntry::Changed), booking.id);
 }
 
 bool BookingService::setBookingStatus(int id, BookingStatus status)
@@ -326,6 +374,7 @@ const Booking *BookingBatch::booking(int id) const
 
 int BookingBatch::add(Booking &booking)
 {
+    m_service.priceNoLock(booking, nullptr);
     return m_notice.added(m_service.addBookingNoLock(booking));
 }
 

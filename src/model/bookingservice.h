@@ -62,8 +62,11 @@ class BookingService : public ModelService
 public:
     explicit BookingService(DataStore &store);
 
-    // Fills an empty portal_access_code, then adds; returns the id.
+    // Fills an empty portal_access_code, then adds; returns the id. A stay
+    // without a price takes its rates' (ReferenceData::priceByRates).
     int addBooking(Booking &booking);
+    // A stay priced by its rates that moves or changes length keeps no
+    // stale price: it is priced by the rates again.
     bool updateBooking(const Booking &booking);
     // Changes this booking's status alone: the rest of its group keeps
     // theirs, where an update hands a new status on to the whole group.
@@ -162,6 +165,9 @@ public:
 
 private:
     friend class BookingBatch;
+    // The price rules of addBooking and updateBooking; `before` is the
+    // stored booking an update replaces.
+    void priceNoLock(Booking &booking, const Booking *before) const;
     // Records a booking change unless an undo or redo is being applied.
     void recordBookingChange(int action, const Booking &before, const Booking &after,
                              const BookingAttachments &attachments = {});

@@ -301,16 +301,23 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
         const double stayRate = m_store.reference().vatRateForBookingNoLock(b);
         const double stayAmount = std::min(stay, remaining);
         if (stayAmount > kMinItemEuros) {
-            QVariant stayItem = item(QCoreApplication::translate("DataStore", "Unterkunft %n Nächte", nullptr, b.nights()),
-                                     stayAmount, b.totalPrice(), stayRate);
-            // The nights and dates, so the invoice line reads nights times
-            // the price of a night.
-            QHash<QString, QVariant> stayEntry = stayItem.toHash();
-            stayEntry.insert(QStringLiteral("quantity"), b.nights());
-            stayEntry.insert(QStringLiteral("date_from"), b.start_date.date());
-            stayEntry.insert(QStringLiteral("date_to"), b.end_date.date());
-            stayEntry.insert(QStringLiteral("people"), b.adults + b.children);
-            accommodation.append(QVariant(stayEntry));
+            // One item per price of the stay's nights (a stay over a change
+            // of season has two), each with its nights and dates, so the
+            // invoice line reads nights times the price of a night.
+            const QList<Booking::StayPart> parts = b.stayParts(Money::fromEuros(stayAmount));
+            const QList<Booking::StayPart> originals = b.stayParts(b.totalPriceCents());
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                const Booking::StayPart &part = parts.at(i);
+                QVariant stayItem =
+                    item(QCoreApplication::translate("DataStore", "Unterkunft %n Nächte", nullptr, part.nights),
+                         Money::toEuros(part.cents), Money::toEuros(originals.value(i).cents), stayRate);
+                QHash<QString, QVariant> stayEntry = stayItem.toHash();
+                stayEntry.insert(QStringLiteral("quantity"), part.nights);
+                stayEntry.insert(QStringLiteral("date_from"), part.from);
+                stayEntry.insert(QStringLiteral("date_to"), part.to);
+                stayEntry.insert(QStringLiteral("people"), b.adults + b.children);
+                accommodation.append(QVariant(stayEntry));
+            }
             remaining -= stayAmount;
         }
         for (const Service *service : ownServices) {

@@ -124,6 +124,12 @@ public:
     // to departure by its room type's base price and seasons (StayRate);
     // 0 when the room, its type or a night's price is missing.
     qint64 stayRateCents(int roomId, const QDate &arrival, const QDate &departure) const;
+    // The booking's stay priced by the same rates night by night: sets
+    // price_per_night and night_prices (Booking::setNightRuns). False, and
+    // the booking as it was, when the rates do not price its stay.
+    bool priceByRates(Booking &booking) const;
+    // Whether the booking's price is the one the rates give its stay.
+    bool pricedByRates(const Booking &booking) const;
 
     bool updateRoomType(const RoomType &roomType);
 
@@ -142,4 +148,6 @@ public:
     int addPropertyNoLock(Property &property);
     void applyPropertyNameToRoomsNoLock(int propertyId);
     double vatRateForBookingNoLock(const Booking &booking) const;
+    bool priceByRatesNoLock(Booking &booking) const;
+    bool pricedByRatesNoLock(const Booking &booking) const;
 };

@@ -187,6 +187,39 @@ qint64 ReferenceData::stayRateCents(int roomId, const QDate &arrival, const QDat
     return StayRate::perNightCents(*type, d().seasonal_prices, arrival, departure);
 }
 
+bool ReferenceData::priceByRates(Booking &booking) const
+{
+    QReadLocker locker(lock());
+    return priceByRatesNoLock(booking);
+}
+
+bool ReferenceData::priceByRatesNoLock(Booking &booking) const
+{
+    const Room *room = roomById(booking.room_id);
+    const RoomType *type = room ? roomTypeById(room->room_type_id) : nullptr;
+    if (!type)
+        return false;
+    const QList<NightRun> runs =
+        StayRate::nightRuns(*type, d().seasonal_prices, booking.start_date.date(), booking.end_date.date());
+    if (runs.isEmpty())
+        return false;
+    booking.setNightRuns(runs);
+    return true;
+}
+
+bool ReferenceData::pricedByRates(const Booking &booking) const
+{
+    QReadLocker locker(lock());
+    return pricedByRatesNoLock(booking);
+}
+
+bool ReferenceData::pricedByRatesNoLock(const Booking &booking) const
+{
+    Booking priced = booking;
+    return priceByRatesNoLock(priced) && priced.price_per_night == booking.price_per_night
+           && priced.night_prices == booking.night_prices;
+}
+
 // --------------------------------------------------------------- room types
 
 bool ReferenceData::updateRoomType(const RoomType &roomType)

@@ -35,22 +35,37 @@ qint64 nightCents(const RoomType &type, const QList<SeasonalPrice> &seasons, con
     return std::max<qint64>(0, type.base_price);
 }
 
-qint64 perNightCents(const RoomType &type, const QList<SeasonalPrice> &seasons, const QDate &arrival,
-                     const QDate &departure)
+QList<NightRun> nightRuns(const RoomType &type, const QList<SeasonalPrice> &seasons, const QDate &arrival,
+                          const QDate &departure)
 {
+    QList<NightRun> runs;
     if (!arrival.isValid() || !departure.isValid())
-        return 0;
+        return runs;
     const qint64 nights = std::max<qint64>(1, arrival.daysTo(departure));
     if (nights > kMaxPricedNights)
-        return 0;
-    qint64 sum = 0;
+        return runs;
     for (qint64 night = 0; night < nights; ++night) {
         const qint64 price = nightCents(type, seasons, arrival.addDays(night));
         if (price <= 0)
-            return 0;
-        sum = Money::addCents(sum, price);
+            return {};
+        if (!runs.isEmpty() && runs.last().cents == price)
+            ++runs.last().nights;
+        else
+            runs.append({1, price});
     }
-    return Money::roundCents(double(sum) / double(nights));
+    return runs;
+}
+
+qint64 perNightCents(const RoomType &type, const QList<SeasonalPrice> &seasons, const QDate &arrival,
+                     const QDate &departure)
+{
+    qint64 sum = 0;
+    qint64 nights = 0;
+    for (const NightRun &run : nightRuns(type, seasons, arrival, departure)) {
+        sum = Money::addCents(sum, Money::multiplyCents(run.cents, run.nights));
+        nights += run.nights;
+    }
+    return nights > 0 ? Money::roundCents(double(sum) / double(nights)) : 0;
 }
 
 } // namespace StayRate

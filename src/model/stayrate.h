@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/booking.h"
 #include "model/room.h"
 #include "model/seasonalprice.h"
 
@@ -25,5 +26,11 @@ qint64 nightCents(const RoomType &type, const QList<SeasonalPrice> &seasons, con
 // unpriced nights would be no price at all.
 qint64 perNightCents(const RoomType &type, const QList<SeasonalPrice> &seasons, const QDate &arrival,
                      const QDate &departure);
+
+// The nights of the stay from `arrival` to `departure`, priced one by one,
+// as runs of nights at one price in their order: 3 nights at 105 € and 2
+// at 140 € over a change of season. Empty where perNightCents gives 0.
+QList<NightRun> nightRuns(const RoomType &type, const QList<SeasonalPrice> &seasons, const QDate &arrival,
+                          const QDate &departure);
 
 } // namespace StayRate

@@ -95,8 +95,10 @@ CityTaxRows calculate(const DataStore &store, int year, int month, int grouping)
             figures.nights = nights;
             figures.guests = guestEntries.value(booking.id);
             figures.cityTax = store.invoicing().cityTaxForBooking(booking.id) * share;
-            figures.grossLodging = gross * share;
-            figures.netLodging = net * share;
+            // The lodging of these nights at their own prices.
+            const double priceShare = ReportTerms::shareIn(booking, period);
+            figures.grossLodging = gross * priceShare;
+            figures.netLodging = net * priceShare;
             row.add(figures);
 
             auto city = cityByRoom.constFind(booking.room_id);

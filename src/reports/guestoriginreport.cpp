@@ -87,7 +87,10 @@ QList<GuestOriginRow> calculate(const DataStore &store, int year, int month, int
         row.origin = key;
         row.bookings += 1;
         row.stays += nights * (booking.adults + booking.children);
-        row.revenue += totals.value(booking.id) * nights / ReportTerms::bookingNights(booking);
+        // A stay without a night counts whole on its arrival day.
+        row.revenue += booking.end_date.date() <= booking.start_date.date()
+                           ? totals.value(booking.id)
+                           : ReportTerms::proratedRevenue(totals.value(booking.id), booking, period);
         guestIds[key].insert(booking.guest_id);
     }
 

@@ -94,9 +94,15 @@ double proratedRevenue(const Booking &booking, const Period &period)
     return proratedRevenue(booking.totalPrice(), booking, period);
 }
 
+double shareIn(const Booking &booking, const Period &period)
+{
+    const int first = int(std::max<qint64>(0, booking.start_date.date().daysTo(period.first)));
+    return booking.shareOfNights(first, nightsIn(booking, period));
+}
+
 double proratedRevenue(double total, const Booking &booking, const Period &period)
 {
-    return total * nightsIn(booking, period) / bookingNights(booking);
+    return total * shareIn(booking, period);
 }
 
 } // namespace ReportTerms

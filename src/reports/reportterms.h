@@ -71,7 +71,11 @@ QList<Booking> countedStays(const DataStore &store, const Period &period);
 int nightsIn(const Booking &booking, const Period &period);
 // Arrival to departure, at least 1.
 int bookingNights(const Booking &booking);
-// Total price × nights in the period ÷ booking nights, unrounded.
+// The share of the stay's price its nights in the period carry: their
+// number over the booking's nights, or, for a stay over a change of
+// season, their prices over the prices of all its nights.
+double shareIn(const Booking &booking, const Period &period);
+// Total price × shareIn, unrounded.
 double proratedRevenue(const Booking &booking, const Period &period);
 // The same share of a given total (the booking's with its services).
 double proratedRevenue(double total, const Booking &booking, const Period &period);

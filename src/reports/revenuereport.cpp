@@ -76,7 +76,7 @@ QList<RevenueRow> calculate(const DataStore &store, int year, int month, int gro
                 row.bookings += 1;
                 row.nights += 1;
                 row.guestNights += persons;
-                row.revenue += totals.value(booking.id) / ReportTerms::bookingNights(booking);
+                row.revenue += ReportTerms::proratedRevenue(totals.value(booking.id), booking, period);
             } else if (ReportTerms::touches(booking, period)) {
                 const int n = ReportTerms::nightsIn(booking, period);
                 row.bookings += 1;

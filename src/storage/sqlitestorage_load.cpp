@@ -177,6 +177,7 @@ QJsonArray jsonArray(const QVariant &text)
 bool SQLiteStorage::loadAll(QSqlDatabase &db, const QString &path, QString &error)
 {
     // The meta rows are optional: without them the id counter stays as it is.
+    QHash<int, QString> nightPrices;
     {
         QSqlQuery meta(db);
         meta.setForwardOnly(true);
@@ -189,6 +190,12 @@ bool SQLiteStorage::loadAll(QSqlDatabase &db, const QString &path, QString &erro
                     m_hasDesigns = true;
                     for (const QJsonValue &design : jsonArray(meta.value(1)))
                         m_data.document_defaults.append(DocumentDesign::fromJson(design.toObject()));
+                } else if (key == QLatin1String("night_prices")) {
+                    for (const QJsonValue &entry : jsonArray(meta.value(1))) {
+                        const QJsonArray pair = entry.toArray();
+                        if (pair.size() == 2 && pair.at(1).isString())
+                            nightPrices.insert(pair.at(0).toInt(), pair.at(1).toString());
+                    }
                 } else if (key == QLatin1String("seasonal_prices")) {
                     m_data.has_seasonal_prices = true;
                     SqliteJson::fromJson(jsonArray(meta.value(1)), m_data.seasonal_prices);
@@ -281,6 +288,10 @@ bool SQLiteStorage::loadAll(QSqlDatabase &db, const QString &path, QString &erro
         return false;
     }
 
+    for (qsizetype i = 0; !nightPrices.isEmpty() && i < m_data.bookings.size(); ++i) {
+        if (const auto found = nightPrices.constFind(m_data.bookings.at(i).id); found != nightPrices.cend())
+            m_data.bookings[i].night_prices = *found;
+    }
     m_data.services = std::move(services);
     attachLines(m_data.invoices, &Invoice::positions, positions);
     attachLines(m_data.invoices, &Invoice::payments, invoicePayments);

@@ -128,12 +128,20 @@ bool SQLiteStorage::saveAll(QSqlDatabase &db, QString &error)
     QJsonArray designs;
     for (const DocumentDesign &design : m_data.document_defaults)
         designs.append(design.toJson());
+    // Booking id and the nights' prices, of the stays that have them.
+    QJsonArray nightPrices;
+    for (const Booking &booking : m_data.bookings) {
+        if (!booking.night_prices.isEmpty())
+            nightPrices.append(QJsonArray{booking.id, booking.night_prices});
+    }
     if (!execBound(meta, {QStringLiteral("version"), SqliteTables::version()}, error)
         || !execBound(meta, {QStringLiteral("next_id"), m_data.next_id}, error)
         || !execBound(meta, {QStringLiteral("document_defaults"), jsonText(designs)}, error)
         || !execBound(meta, {QStringLiteral("seasonal_prices"),
                              jsonText(SqliteJson::toJson(m_data.seasonal_prices).toArray())},
-                      error))
+                      error)
+        || (!nightPrices.isEmpty()
+            && !execBound(meta, {QStringLiteral("night_prices"), jsonText(nightPrices)}, error)))
         return false;
 
     if (!writeList(db, SqliteTables::roomTypes(), m_data.room_types, error)

@@ -87,7 +87,10 @@ const Table<Guest> &guests()
 
 const Table<Booking> &bookings()
 {
-    static const Table<Booking> table = keyedList<Booking>("bookings");
+    // The nights' prices of the few stays over a change of season stand
+    // in the meta table, so a file of an older layout still loads.
+    static const Table<Booking> table =
+        listTable("bookings", Columns<Booking>().key(&Booking::id).elsewhere(&Booking::night_prices));
     return table;
 }
 

@@ -6,6 +6,8 @@
 #include "httpclient.h"
 #include "support/testmain.h"
 
+#include "documents/invoicelinebuilder.h"
+#include "fixtures/stays.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -317,6 +319,29 @@ private slots:
             << QStringLiteral(R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00","currency_code":"chf","notes":"%1"})")
                    .arg(QString(10000, QLatin1Char('n')))
             << 201 << "";
+    }
+
+    // A body without a price: the booking is stored at its rates, each
+    // night at its own, and its invoice bills them so.
+    void createWithoutAPriceTakesTheRates()
+    {
+        const int room = Fixtures::seasonChangeRoom(*m_model);
+        const QString body = QStringLiteral(R"({"room_id":%1,"guest_id":%2,"start_date":"2026-03-29T15:00:00","end_date":"2026-04-03T11:00:00"})")
+                                 .arg(room)
+                                 .arg(m_guest1);
+        const Reply reply = call("POST", "/api/v2/bookings", body.toUtf8());
+        QCOMPARE(reply.status, 201);
+        const Booking *stored = m_model->bookingService().bookingById(reply.data().value("id").toInt());
+        QVERIFY(stored);
+        QCOMPARE(stored->stayPriceCents(), qint64(59500));
+        QCOMPARE(stored->price_per_night, qint64(11900));
+        const QList<InvoicePosition> lines = InvoiceLineBuilder::fromBooking(m_model.get(), *stored);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).amount, 3.0);
+        QCOMPARE(lines.at(0).unitPrice(), 105.0);
+        QCOMPARE(lines.at(1).amount, 2.0);
+        QCOMPARE(lines.at(1).unitPrice(), 140.0);
+        QCOMPARE(lines.at(1).totalAmount(), 280.0);
     }
 
     void create()

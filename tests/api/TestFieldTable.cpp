@@ -60,7 +60,7 @@ const char *const kBookingKeys[] = {
     "id", "room_id", "guest_id", "start_date", "end_date", "status", "adults", "children", "price_per_night",
     "price_unit", "currency_code", "child_discount_rate", "agent_id", "commission_rate", "city_tax_per_night",
     "vat_rate", "group_id", "package_id", "notes", "check_in_time", "check_out_time", "label_id", "created_at",
-    "updated_at", "portal_access_code"};
+    "updated_at", "portal_access_code", "night_prices"};
 const char *const kBookingColumns[] = {
     "id", "room_id", "guest_id", "start_date", "end_date", "status", "adults", "children", "price_per_night",
     "price_unit", "vat_rate", "group_id", "package_id", "label_id", "notes", "agent_id", "commission_rate",

@@ -11,6 +11,7 @@
 #include "booking_ui/bookingwindowservices.h"
 #include "booking_ui/celltext.h"
 #include "booking_ui/guestchooser.h"
+#include "documents/invoicelinebuilder.h"
 #include "fixtures/stays.h"
 #include "foundation/money.h"
 #include "model/datastore.h"
@@ -81,6 +82,7 @@ private slots:
     void noMainContactOpensPickerAndStops();
     void chosenContactThenMissingRoom();
     void savesNewBookingWithFormDefaults();
+    void aNewStayOverASeasonChangeIsStoredNightByNight();
     void savedStatusFromCombo_data();
     void savedStatusFromCombo();
     void notesAndFurtherNotes_data();
@@ -340,6 +342,48 @@ void TestBookingDialog::chosenContactThenMissingRoom()
     QCOMPARE(prompts->lastText(), QStringLiteral("Bitte wählen Sie eine Mieteinheit aus."));
     QCOMPARE(dialog.mainGuest.id, guestId);
     QCOMPARE(store->bookingCount(), 0);
+}
+
+void TestBookingDialog::aNewStayOverASeasonChangeIsStoredNightByNight()
+{
+    store->reference().ensureDefaultVatRates();
+    const int room = Fixtures::seasonChangeRoom(*store);
+    BookingDialog dialog(store.get(), nullptr, nullptr, services);
+    prompts->attach(&dialog);
+    dialog.setInitialValues(room, Fixtures::SeasonStayArrival, Fixtures::SeasonStayDeparture);
+    choose(dialog, guestId);
+    QCOMPARE(dialog.stayForm->priceEdit()->value(), 119.0);
+    QCOMPARE(dialog.totalLabel->text(), QStringLiteral("595,00 €"));
+    QSignalSpy saved(&dialog, &BookingDialog::bookingSaved);
+    dialog.acceptBooking();
+    QCOMPARE(saved.size(), 1);
+    const int id = saved.first().first().value<Booking>().id;
+    const Booking *stored = store->bookingService().bookingById(id);
+    QCOMPARE(stored->stayPriceCents(), qint64(59500));
+    QCOMPARE(stored->night_prices, QStringLiteral("3x105.00 2x140.00"));
+    QCOMPARE(stored->vat_rate, store->reference().vatRateForBooking(Booking()));
+    QCOMPARE(InvoiceLineBuilder::bookingTotal(store.get(), *stored), 595.0);
+    const QList<InvoicePosition> lines = InvoiceLineBuilder::fromBooking(store.get(), *stored);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).totalAmount(), 315.0);
+    QCOMPARE(lines.at(1).totalAmount(), 280.0);
+
+    // One night later in its form: priced again, 2 × 105 € and 3 × 140 €.
+    BookingDialog edit(store.get(), stored, nullptr, services);
+    prompts->attach(&edit);
+    edit.stayForm->departureEdit()->setDate(Fixtures::SeasonStayDeparture.addDays(1));
+    edit.stayForm->arrivalEdit()->setDate(Fixtures::SeasonStayArrival.addDays(1));
+    QCOMPARE(edit.stayForm->totalLabel()->text(), QStringLiteral("630,00 €"));
+    edit.acceptBooking();
+    QCOMPARE(store->bookingService().bookingById(id)->night_prices, QStringLiteral("2x105.00 3x140.00"));
+
+    // A typed price is every night's and stays over a move.
+    BookingDialog typed(store.get(), store->bookingService().bookingById(id), nullptr, services);
+    prompts->attach(&typed);
+    typed.stayForm->priceEdit()->setValue(100.0);
+    typed.stayForm->arrivalEdit()->setDate(Fixtures::SeasonStayArrival.addDays(2));
+    typed.acceptBooking();
+    QCOMPARE(store->bookingService().bookingById(id)->stayPriceCents(), qint64(4 * 10000));
 }
 
 void TestBookingDialog::savesNewBookingWithFormDefaults()
@@ -1282,16 +1326,19 @@ void TestBookingDialog::unpricedBookingTakesTheRoomTypeRate()
     summer.price = 12000;
     store->reference().setSeasonalPricesForRoomType(roomTypeId, {summer});
 
-    // Sat, Sun at 80, Mon, Tue in the season at 120.
+    // Sat, Sun at 80, Mon, Tue in the season at 120: stored so at once,
+    // each night at its price, the mean for readers that know no runs.
     const Booking unpriced = storedStay(QDate(2027, 7, 3), 4, 0.0);
+    QCOMPARE(store->bookingService().bookingById(unpriced.id)->price_per_night, 10000);
+    QCOMPARE(store->bookingService().bookingById(unpriced.id)->night_prices, QStringLiteral("2x80.00 2x120.00"));
     BookingDialog dialog(store.get(), &unpriced, nullptr, services);
     prompts->attach(&dialog);
     openEveryPage(dialog);
     QCOMPARE(dialog.stayForm->priceEdit()->value(), 100.0);
     QCOMPARE(dialog.accommodationTable->item(0, 2)->text(), QStringLiteral("100,00"));
-    QCOMPARE(store->bookingService().bookingById(unpriced.id)->price_per_night, 0); // until saved
     dialog.acceptBooking();
     QCOMPARE(store->bookingService().bookingById(unpriced.id)->price_per_night, 10000);
+    QCOMPARE(store->bookingService().bookingById(unpriced.id)->stayPriceCents(), 40000);
 
     // A booking with a price keeps it.
     const Booking priced = storedStay(QDate(2027, 8, 3), 2, 65.0);

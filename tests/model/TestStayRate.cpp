@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include "fixtures/stays.h"
+#include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
 #include "model/stayrate.h"
@@ -51,6 +53,11 @@ private slots:
     void perNight_data();
     void perNight();
     void roomLookUp();
+    void nightRuns_data();
+    void nightRuns();
+    void aStayWithoutAPriceIsStoredAtItsRates();
+    void aMoveRepricesOnlyARatesPrice_data();
+    void aMoveRepricesOnlyARatesPrice();
 };
 
 void TestStayRate::perNight_data()
@@ -116,6 +123,119 @@ void TestStayRate::roomLookUp()
     QCOMPARE(store.reference().stayRateCents(roomId, QDate(2027, 7, 4), QDate(2027, 7, 6)), qint64(10000));
     QCOMPARE(store.reference().stayRateCents(untypedId, QDate(2027, 7, 4), QDate(2027, 7, 6)), qint64(0));
     QCOMPARE(store.reference().stayRateCents(9999, QDate(2027, 7, 4), QDate(2027, 7, 6)), qint64(0));
+}
+
+void TestStayRate::nightRuns_data()
+{
+    QTest::addColumn<QString>("runs");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("adults");
+    QTest::addColumn<qint64>("stay");
+    QTest::addColumn<double>("marchShare");
+    QTest::addColumn<int>("lines");
+    // 29.03.-03.04.: 3 nights in March, 2 in April.
+    QTest::newRow("one price") << "" << "pro Nacht" << 1 << qint64(59500) << 0.6 << 1;
+    QTest::newRow("runs") << "3x105.00 2x140.00" << "pro Nacht" << 1 << qint64(59500) << 315.0 / 595.0 << 2;
+    QTest::newRow("runs per person") << "3x105.00 2x140.00" << "pro Nacht/Person" << 2 << qint64(119000)
+                                     << 315.0 / 595.0 << 2;
+    // Nights past the runs cost the booking's price.
+    QTest::newRow("runs too short") << "2x105.00 1x140.00" << "pro Nacht" << 1 << qint64(2 * 10500 + 14000 + 2 * 11900)
+                                    << (2 * 105.0 + 140.0) / 588.0 << 3;
+    QTest::newRow("unreadable") << "3x105.00 zwei" << "pro Nacht" << 1 << qint64(59500) << 0.6 << 1;
+    // A flat price knows no nights.
+    QTest::newRow("flat") << "3x105.00 2x140.00" << "Pauschale" << 1 << qint64(11900) << 0.6 << 1;
+}
+
+void TestStayRate::nightRuns()
+{
+    QFETCH(QString, runs);
+    QFETCH(QString, unit);
+    QFETCH(int, adults);
+    QFETCH(qint64, stay);
+    QFETCH(double, marchShare);
+    QFETCH(int, lines);
+    Booking booking = Fixtures::stay(1, Fixtures::SeasonStayArrival, Fixtures::SeasonStayDeparture);
+    booking.price_per_night = 11900;
+    booking.night_prices = runs;
+    booking.price_unit = unit;
+    booking.adults = adults;
+    QCOMPARE(booking.stayPriceCents(), stay);
+    QVERIFY(qAbs(booking.shareOfNights(0, 3) - marchShare) < 1e-12);
+    const QList<Booking::StayPart> parts = booking.stayParts(booking.stayPriceCents());
+    QCOMPARE(parts.size(), lines);
+    qint64 sum = 0;
+    for (const Booking::StayPart &part : parts)
+        sum += part.cents;
+    QCOMPARE(sum, stay);
+    QCOMPARE(parts.first().from, Fixtures::SeasonStayArrival);
+    QCOMPARE(parts.last().to, Fixtures::SeasonStayDeparture);
+}
+
+void TestStayRate::aStayWithoutAPriceIsStoredAtItsRates()
+{
+    DataStore store;
+    store.reference().ensureDefaultVatRates();
+    const int room = Fixtures::seasonChangeRoom(store);
+    Booking stay = Fixtures::stay(room, Fixtures::SeasonStayArrival, Fixtures::SeasonStayDeparture);
+    const int id = store.bookingService().addBooking(stay);
+    const Booking *stored = store.bookingService().bookingById(id);
+    QCOMPARE(stored->night_prices, QStringLiteral("3x105.00 2x140.00"));
+    QCOMPARE(stored->price_per_night, 11900); // the mean, for readers without runs
+    QCOMPARE(stored->stayPriceCents(), 59500);
+    QVERIFY(stored->vat_rate > 0.0);
+    QCOMPARE(stored->vat_rate, store.reference().vatRateForBooking(Booking()));
+    const QList<Booking::StayPart> parts = stored->stayParts(stored->stayPriceCents());
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts.at(0).nights, 3);
+    QCOMPARE(parts.at(0).nightCents, 10500);
+    QCOMPARE(parts.at(0).cents, 31500);
+    QCOMPARE(parts.at(1).nightCents, 14000);
+    QCOMPARE(parts.at(1).cents, 28000);
+
+    // Inside one season: one price, nothing new written.
+    Booking plain = Fixtures::stay(room, QDate(2026, 3, 1), 2);
+    const Booking *single = store.bookingService().bookingById(store.bookingService().addBooking(plain));
+    QCOMPARE(single->price_per_night, 10500);
+    QVERIFY(single->night_prices.isEmpty());
+}
+
+void TestStayRate::aMoveRepricesOnlyARatesPrice_data()
+{
+    QTest::addColumn<double>("typed");   // 0: the rates' price
+    QTest::addColumn<int>("shift");      // days later
+    QTest::addColumn<qint64>("stay");
+    QTest::addColumn<QString>("runs");
+    QTest::newRow("rates, one night later") << 0.0 << 1 << qint64(2 * 10500 + 3 * 14000) << "2x105.00 3x140.00";
+    QTest::newRow("rates, into the season") << 0.0 << 5 << qint64(5 * 14000) << "";
+    QTest::newRow("typed price stays") << 99.0 << 1 << qint64(5 * 9900) << "";
+}
+
+void TestStayRate::aMoveRepricesOnlyARatesPrice()
+{
+    QFETCH(double, typed);
+    QFETCH(int, shift);
+    QFETCH(qint64, stay);
+    QFETCH(QString, runs);
+    DataStore store;
+    const int room = Fixtures::seasonChangeRoom(store);
+    Booking booking = Fixtures::stay(room, Fixtures::SeasonStayArrival, Fixtures::SeasonStayDeparture);
+    if (typed > 0.0)
+        booking.setPricePerNight(typed);
+    const int id = store.bookingService().addBooking(booking);
+    Booking moved = *store.bookingService().bookingById(id);
+    moved.start_date = moved.start_date.addDays(shift);
+    moved.end_date = moved.end_date.addDays(shift);
+    QVERIFY(store.bookingService().updateBooking(moved));
+    const Booking *stored = store.bookingService().bookingById(id);
+    QCOMPARE(stored->stayPriceCents(), stay);
+    QCOMPARE(stored->night_prices, runs);
+
+    // A new price without nights' prices (a REST body, say) is every night's.
+    Booking repriced = *stored;
+    repriced.price_per_night = 8000;
+    QVERIFY(store.bookingService().updateBooking(repriced));
+    QCOMPARE(store.bookingService().bookingById(id)->stayPriceCents(), qint64(5 * 8000));
+    QVERIFY(store.bookingService().bookingById(id)->night_prices.isEmpty());
 }
 
 QUELMONT_TEST_MAIN(TestStayRate)

@@ -5,6 +5,8 @@
 #include "reports/guestoriginreport.h"
 #include "reports/occupancyreport.h"
 #include "reportstore.h"
+#include "fixtures/stays.h"
+#include "model/bookingservice.h"
 
 #include <QTest>
 
@@ -17,6 +19,7 @@ private slots:
     void groupingsCountTheStays();
     void weeksStayInsideTheYear();
     void servicesCountAsTheBookingsRevenue();
+    void aStayOverASeasonChangeCountsEachNightAtItsPrice();
 };
 
 void TestRevenueReport::servicesCountAsTheBookingsRevenue()
@@ -49,6 +52,25 @@ void TestRevenueReport::servicesCountAsTheBookingsRevenue()
         occupancy += row.revenue;
     QCOMPARE(occupancy, 304.5);
     QCOMPARE(GuestOriginReport::calculate(house.store, 2025, 0, GuestOriginReport::Country).first().revenue, 304.5);
+}
+
+void TestRevenueReport::aStayOverASeasonChangeCountsEachNightAtItsPrice()
+{
+    // 3 nights in March at 105 €, 2 in April at 140 €.
+    ReportStore house;
+    const int room = Fixtures::seasonChangeRoom(house.store);
+    Booking stay = Fixtures::stay(room, Fixtures::SeasonStayArrival, Fixtures::SeasonStayDeparture);
+    house.store.bookingService().addBooking(stay);
+
+    const QList<RevenueRow> months = RevenueReport::calculate(house.store, 2026, 0, RevenueReport::Monthly);
+    QCOMPARE(months.at(2).revenue, 315.0);
+    QCOMPARE(months.at(3).revenue, 280.0);
+    const QList<RevenueRow> days = RevenueReport::calculate(house.store, 2026, 4, RevenueReport::Daily);
+    QCOMPARE(days.first().revenue, 140.0);
+    const QList<OccupancyRow> occupancy = OccupancyReport::calculate(house.store, 2026, 0);
+    QCOMPARE(occupancy.at(2).revenue, 315.0);
+    QCOMPARE(occupancy.at(3).revenue, 280.0);
+    QCOMPARE(OccupancyReport::calculate(house.store, 2026, 3).first().revenue, 315.0);
 }
 
 void TestRevenueReport::groupingsCountTheStays()
