@@ -7,6 +7,7 @@
 #include "model/bookingoverview.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "ui/forminput.h"
 #include "ui/iconfont.h"
 #include "ui/messageprompt.h"
 
@@ -74,7 +75,7 @@ BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
     bar->addWidget(m_toEdit);
     for (QDateEdit *edit : {m_fromEdit, m_toEdit}) {
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        edit->setDisplayFormat(FormInput::dayFormat());
         fitDateEdit(edit, 110);
     }
     auto *filterButton = new QPushButton(tr("Filtern"), this);
