@@ -7,6 +7,7 @@
 #include "model/bookingoverview.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "ui/forminput.h"
 #include "ui/iconfont.h"
 #include "ui/messageprompt.h"
 
@@ -34,7 +35,6 @@ BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("card"));
-    setMaximumHeight(180);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(5);
@@ -74,7 +74,7 @@ BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
     bar->addWidget(m_toEdit);
     for (QDateEdit *edit : {m_fromEdit, m_toEdit}) {
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        edit->setDisplayFormat(FormInput::dayFormat());
         fitDateEdit(edit, 110);
     }
     auto *filterButton = new QPushButton(tr("Filtern"), this);
@@ -112,8 +112,10 @@ BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSortingEnabled(true);
-    // On a small screen the list gives way before the calendar does.
+    // On a very small screen the list gives way before the calendar does.
     m_table->setMinimumHeight(1);
+    // Rows as high as their text needs, so a small screen shows more.
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     layout->addWidget(m_table);
 
     auto *paging = new QHBoxLayout;
@@ -159,32 +161,22 @@ QPushButton *BookingOverviewPanel::iconButton(int icon, const QString &toolTip)
     return button;
 }
 
-bool BookingOverviewPanel::event(QEvent *event)
+int BookingOverviewPanel::heightForRows(int rows) const
 {
-    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
-        parentWidget()->removeEventFilter(this);
-    if (event->type() == QEvent::ParentChange && parentWidget()) {
-        parentWidget()->installEventFilter(this);
-        updateMaximumHeight();
-    }
-    return QWidget::event(event);
+    const int rowHeight = m_table->verticalHeader()->defaultSectionSize();
+    // Once laid out, all but the rows' room is known as it stands.
+    if (m_table->viewport()->height() > 0 && isVisible())
+        return height() - m_table->viewport()->height() + rows * rowHeight;
+    const QMargins margins = layout()->contentsMargins();
+    return margins.top() + margins.bottom() + 2 * layout()->spacing() + m_barScroll->height()
+           + m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth()
+           + m_table->horizontalScrollBar()->sizeHint().height() + m_countLabel->sizeHint().height()
+           + rows * rowHeight;
 }
 
-bool BookingOverviewPanel::eventFilter(QObject *watched, QEvent *event)
+QSize BookingOverviewPanel::sizeHint() const
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        updateMaximumHeight();
-    return QWidget::eventFilter(watched, event);
-}
-
-void BookingOverviewPanel::updateMaximumHeight()
-{
-    // Up to its full height, but on a short page the calendar keeps the
-    // larger part.
-    int height = m_fullHeight;
-    if (const QWidget *page = parentWidget())
-        height = qMin(height, qMax(minimumSizeHint().height(), page->height() / 5));
-    setMaximumHeight(height);
+    return {QWidget::sizeHint().width(), heightForRows(6)};
 }
 
 void BookingOverviewPanel::fitDateEdit(QDateEdit *edit, int width)
@@ -204,8 +196,6 @@ void BookingOverviewPanel::updateBarHeight()
 
 void BookingOverviewPanel::applyScale(const std::function<int(int)> &scaled)
 {
-    m_fullHeight = scaled(180);
-    updateMaximumHeight();
     fitDateEdit(m_fromEdit, scaled(110));
     fitDateEdit(m_toEdit, scaled(110));
     m_searchEdit->setMaximumWidth(scaled(200));

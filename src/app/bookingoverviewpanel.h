@@ -55,12 +55,13 @@ signals:
     void newBookingRequested();
     void settingsRequested();
 
-protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+public:
+    // Room for its bar, its paging line and six rows.
+    QSize sizeHint() const override;
+    // The same for so many rows.
+    int heightForRows(int rows) const;
 
 private:
-    void updateMaximumHeight();
     QPushButton *iconButton(int icon, const QString &toolTip);
     // Reads the query from the bar; with `keepAnchor` the page follows the
     // booking that headed it and the rows that stay are kept. Between
@@ -73,7 +74,6 @@ private:
     void updateBarHeight();
 
     DataStore *m_store = nullptr;
-    int m_fullHeight = 180; // at the current zoom
     int m_page = 1;
     QScrollArea *m_barScroll = nullptr;
     QComboBox *m_statusCombo = nullptr;

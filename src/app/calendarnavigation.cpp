@@ -1,6 +1,7 @@
 #include "app/calendarnavigation.h"
 
 #include "calendar_ui/calendarview.h"
+#include "ui/forminput.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -16,7 +17,7 @@ QDateEdit *makeDateField(QWidget *parent, const QDate &date)
 {
     auto *edit = new QDateEdit(date, parent);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setDisplayFormat(FormInput::dayFormat());
     edit->setMinimumWidth(100);
     edit->setMaximumWidth(120);
     return edit;

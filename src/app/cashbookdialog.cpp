@@ -5,6 +5,7 @@
 #include "documents/currencyformat.h"
 #include "foundation/money.h"
 #include "model/datastore.h"
+#include "ui/forminput.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -40,8 +41,10 @@ CashBookDialog::CashBookDialog(DataStore *store, const QString &dataDir, QWidget
 
     m_fromEdit = new QDateEdit(QDate::currentDate().addMonths(-1), this);
     m_fromEdit->setCalendarPopup(true);
+    m_fromEdit->setDisplayFormat(FormInput::dayFormat());
     m_toEdit = new QDateEdit(QDate::currentDate(), this);
     m_toEdit->setCalendarPopup(true);
+    m_toEdit->setDisplayFormat(FormInput::dayFormat());
     RecordListParts::addChoiceRow(m_layout, {{tr("Von:"), m_fromEdit}, {tr("Bis:"), m_toEdit}}, this);
 
     auto *totals = new QHBoxLayout;

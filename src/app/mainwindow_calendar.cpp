@@ -30,19 +30,14 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 
 void MainWindow::createCalendarView()
 {
-    QWidget *central = centralWidget();
-    auto *layout = central ? qobject_cast<QBoxLayout *>(central->layout()) : nullptr;
-    if (!layout || !m_calendarPlaceholder)
+    auto *split = m_calendarPlaceholder ? qobject_cast<QSplitter *>(m_calendarPlaceholder->parentWidget()) : nullptr;
+    if (!split)
         return;
-
-    const int position = layout->indexOf(m_calendarPlaceholder);
-    layout->removeWidget(m_calendarPlaceholder);
-    m_calendarPlaceholder->hide();
-    m_calendarPlaceholder->deleteLater();
-    m_calendarPlaceholder = nullptr;
+    const int position = split->indexOf(m_calendarPlaceholder);
 
     m_calendarView = new CalendarView(m_dataStore.get(), this);
     m_navigation = new CalendarNavigation(*m_calendarView, this);
@@ -52,7 +47,10 @@ void MainWindow::createCalendarView()
         saveData();
     });
 
-    layout->insertWidget(position >= 0 ? position : 1, m_calendarView, 1);
+    // The calendar takes the placeholder's share of the page.
+    split->replaceWidget(position, m_calendarView);
+    m_calendarPlaceholder->deleteLater();
+    m_calendarPlaceholder = nullptr;
 }
 
 void MainWindow::onBookingDrawn(int roomId, const QDate &startDate, const QDate &endDate)

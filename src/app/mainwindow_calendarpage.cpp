@@ -21,16 +21,64 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// The overview's share of the page until the user moves the border: the
+// rows it asks for, no more than two fifths of the page but three rows at
+// least, as long as the calendar keeps its header and four rooms.
+int calendarFloor(QWidget *calendar)
+{
+    auto *table = qobject_cast<QTableView *>(calendar);
+    if (!table)
+        return calendar->minimumSizeHint().height();
+    return table->horizontalHeader()->height() + 4 * table->verticalHeader()->defaultSectionSize()
+           + table->horizontalScrollBar()->sizeHint().height() + 2 * table->frameWidth();
+}
+
+class InitialShare : public QObject
+{
+public:
+    explicit InitialShare(QSplitter *split) : QObject(split)
+    {
+        connect(split, &QSplitter::splitterMoved, this, [this, split] {
+            split->removeEventFilter(this);
+            deleteLater();
+        });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *split = static_cast<QSplitter *>(watched);
+        if (event->type() == QEvent::Resize && split->height() > 0 && split->count() == 2) {
+            const int total = split->height() - split->handleWidth();
+            auto *overview = qobject_cast<BookingOverviewPanel *>(split->widget(1));
+            if (!overview)
+                return false;
+            int share = std::max(overview->heightForRows(3), std::min(overview->sizeHint().height(), total * 2 / 5));
+            share = std::min(share, total - calendarFloor(split->widget(0)));
+            split->setSizes({total - std::max(share, 0), std::max(share, 0)});
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 void MainWindow::setupCalendarPage()
 {
@@ -44,14 +92,23 @@ void MainWindow::setupCalendarPage()
 
     ThemeManager::instance()->applyStyleSheet();
 
+    // The calendar above the booking overview; the user moves the border
+    // between them. Both keep a few rows in view.
+    auto *split = new QSplitter(Qt::Vertical, central);
+    split->setObjectName(QStringLiteral("calendarSplitter"));
+    split->setChildrenCollapsible(false);
     // Holds the calendar's place until the calendar view takes it.
-    m_calendarPlaceholder = new QLabel(tr("Kalender wird vorbereitet..."), central);
+    m_calendarPlaceholder = new QLabel(tr("Kalender wird vorbereitet..."), split);
     m_calendarPlaceholder->setObjectName(QStringLiteral("calendarPlaceholder"));
     m_calendarPlaceholder->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_calendarPlaceholder, 1);
+    split->addWidget(m_calendarPlaceholder);
 
     setupBookingOverview();
-    layout->addWidget(m_bookingOverviewPanel, 0);
+    split->addWidget(m_bookingOverviewPanel);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->installEventFilter(new InitialShare(split));
+    layout->addWidget(split, 1);
 
     m_navigationBar = new QWidget(this);
     m_navigationBar->setObjectName(QStringLiteral("commandBar"));

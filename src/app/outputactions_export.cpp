@@ -6,6 +6,7 @@
 #include "app/modelbounddialog.h"
 
 #include "app/appcontext.h"
+#include "ui/forminput.h"
 #include "ui/messageprompt.h"
 #include "exchange/bookingcsv.h"
 #include "exchange/icalexporter.h"
@@ -54,7 +55,7 @@ QDateEdit *addDateField(QWidget *parent, const QDate &date, const char *name)
     auto *edit = new QDateEdit(date, parent);
     edit->setObjectName(QLatin1String(name));
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setDisplayFormat(FormInput::dayFormat());
     return edit;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/localtimezone.h"
 
 #include "masterdata_ui/postalcodeservice.h"
+#include "ui/forminput.h"
 #include "ui/languagemanager.h"
 #include "ui/screenfit.h"
 #include "ui/uiscalemanager.h"
@@ -71,6 +72,8 @@ void configureApplication(QApplication &app)
 
     // No window larger than a small screen leaves room for.
     ScreenFit::installForApplication();
+    // Typed dates as typed; the wheel scrolls a form, not its fields.
+    FormInput::installForApplication();
 }
 
 void centerOnScreen(QWidget *widget)

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -96,7 +97,13 @@ void BookingDetailWindow::setupUi()
 {
     auto *layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
-    m_tabs->addTab(createOverviewTab(), tr("Übersicht"));
+    // The overview is the tallest page; it scrolls on a small screen, so
+    // the other pages and the buttons below keep the window's height.
+    auto *overview = new QScrollArea(m_tabs);
+    overview->setFrameShape(QFrame::NoFrame);
+    overview->setWidgetResizable(true);
+    overview->setWidget(createOverviewTab());
+    m_tabs->addTab(overview, tr("Übersicht"));
     m_tabs->addTab(createPaymentsTab(), tr("Zahlungen"));
     m_tabs->addTab(createServicesTab(), tr("Leistungen"));
     m_tabs->addTab(createCorrespondenceTab(), tr("Schriftverkehr"));
@@ -112,10 +119,13 @@ void BookingDetailWindow::setupUi()
         {tr("Buchung teilen"), QStringLiteral("splitButton"), &BookingDetailWindow::splitBooking},
         {tr("iCal Export"), QStringLiteral("icalExportButton"), &BookingDetailWindow::exportICal},
     };
+    // One row with Save and Cancel: three rows of their own took the
+    // height a small screen needs for the pages.
+    auto *row = new QHBoxLayout;
     for (const auto &action : actions) {
         auto *button = new QPushButton(action.text, this);
         button->setObjectName(action.name);
-        layout->addWidget(button, 0, Qt::AlignLeft);
+        row->addWidget(button);
         const auto run = action.run;
         connect(button, &QPushButton::clicked, this, [this, run] {
             if (m_store)
@@ -126,7 +136,9 @@ void BookingDetailWindow::setupUi()
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &BookingDetailWindow::saveAndClose);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    row->addStretch();
+    row->addWidget(buttons);
+    layout->addLayout(row);
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &BookingDetailWindow::onTabChanged);
 }

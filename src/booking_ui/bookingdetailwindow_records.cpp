@@ -3,6 +3,7 @@
 #include "booking_ui/recordview.h"
 #include "ui/editaccess.h"
 
+#include "ui/forminput.h"
 #include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "model/bookingaccount.h"
@@ -115,7 +116,7 @@ QDateEdit *BookingDetailWindow::dayField(const QDate &day, QWidget *parent)
 {
     auto *field = new QDateEdit(day, parent);
     field->setCalendarPopup(true);
-    field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    field->setDisplayFormat(FormInput::dayFormat());
     return field;
 }
 

@@ -5,6 +5,7 @@
 #include "booking_ui/bookingguestlistmodel.h"
 #include "booking_ui/guestlines.h"
 #include "booking_ui/guestchooser.h"
+#include "ui/forminput.h"
 #include "ui/messageprompt.h"
 #include "documents/documentfont.h"
 #include "foundation/atomicfile.h"
@@ -138,10 +139,12 @@ void BookingDialog::editAdditionalGuest()
     form->addRow(tr("Gast:"), new QLabel(guest ? GuestLines::fullName(*guest) : tr("Unbekannt"), &dialog));
     auto *arrival = new QDateEdit(entry.check_in_date.isValid() ? entry.check_in_date : QDate::currentDate(), &dialog);
     arrival->setCalendarPopup(true);
+    arrival->setDisplayFormat(FormInput::dayFormat());
     arrival->setObjectName(QStringLiteral("arrival"));
     auto *departure = new QDateEdit(
         entry.check_out_date.isValid() ? entry.check_out_date : QDate::currentDate().addDays(1), &dialog);
     departure->setCalendarPopup(true);
+    departure->setDisplayFormat(FormInput::dayFormat());
     departure->setObjectName(QStringLiteral("departure"));
     auto *notes = new QPlainTextEdit(entry.notes, &dialog);
     notes->setMaximumHeight(80);

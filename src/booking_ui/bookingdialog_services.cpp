@@ -13,6 +13,7 @@
 #include "booking_ui/extraservicesview.h"
 #include "booking_ui/pricetable.h"
 #include "booking_ui/recordview.h"
+#include "ui/forminput.h"
 #include "ui/messageprompt.h"
 #include "booking_ui/paymentdialog.h"
 #include "documents/currencyformat.h"
@@ -499,10 +500,12 @@ void BookingDialog::addService()
     auto *fromEdit = new QDateEdit(QDate::currentDate(), &dialog);
     fromEdit->setObjectName(QStringLiteral("serviceFrom"));
     fromEdit->setCalendarPopup(true);
+    fromEdit->setDisplayFormat(FormInput::dayFormat());
     form->addRow(tr("Von:"), fromEdit);
     auto *toEdit = new QDateEdit(QDate::currentDate(), &dialog);
     toEdit->setObjectName(QStringLiteral("serviceTo"));
     toEdit->setCalendarPopup(true);
+    toEdit->setDisplayFormat(FormInput::dayFormat());
     form->addRow(tr("Bis:"), toEdit);
     QComboBox *vatRateCombo = PriceTable::extraVatCombo(*dataStore, booking, &dialog);
     form->addRow(tr("MwSt.-Satz:"), vatRateCombo);

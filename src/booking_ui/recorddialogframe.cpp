@@ -1,6 +1,7 @@
 #include "booking_ui/recorddialogframe.h"
 
 #include "ui/amountspinbox.h"
+#include "ui/forminput.h"
 #include "ui/widgethelpers.h"
 
 #include <QDateEdit>
@@ -26,7 +27,7 @@ QDateEdit *dateField(const QDate &date, QWidget *parent)
 {
     auto *edit = new QDateEdit(date, parent);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setDisplayFormat(FormInput::dayFormat());
     return edit;
 }
 

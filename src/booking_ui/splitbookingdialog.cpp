@@ -1,5 +1,6 @@
 #include "booking_ui/splitbookingdialog.h"
 
+#include "ui/forminput.h"
 #include "ui/messageprompt.h"
 #include "booking_ui/recorddialogframe.h"
 
@@ -22,7 +23,7 @@ SplitBookingDialog::SplitBookingDialog(DataStore *store, const Booking *booking,
                             this));
     m_splitDateEdit = new QDateEdit(this);
     m_splitDateEdit->setCalendarPopup(true);
-    m_splitDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_splitDateEdit->setDisplayFormat(FormInput::dayFormat());
     m_splitDateEdit->setDate(start.addDays(m_record.nights() / 2));
     m_splitDateEdit->setMinimumDate(start.addDays(1));
     m_splitDateEdit->setMaximumDate(end.addDays(-1));

@@ -7,6 +7,7 @@
 #include "model/referencedata.h"
 #include "model/room.h"
 #include "ui/amountspinbox.h"
+#include "ui/forminput.h"
 #include "ui/iconfont.h"
 
 #include <QComboBox>
@@ -46,7 +47,7 @@ QDateEdit *dateInput(QWidget *parent, const QString &name)
     auto *edit = new QDateEdit(parent);
     edit->setObjectName(name);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setDisplayFormat(FormInput::dayFormat());
     edit->setMinimumWidth(120);
     return edit;
 }

@@ -1,5 +1,6 @@
 #include "calendar_ui/viewprofiledialog.h"
 
+#include "ui/forminput.h"
 #include "ui/messageprompt.h"
 #include "calendar_ui/viewprofilemanager.h"
 
@@ -65,7 +66,7 @@ void ViewProfileDialog::setupUi()
     addRow(tr("Zoom-Level (-5 bis +5):"), m_zoomSpinBox);
     m_visibleDateEdit = new QDateEdit(QDate::currentDate(), formBox);
     m_visibleDateEdit->setCalendarPopup(true);
-    m_visibleDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_visibleDateEdit->setDisplayFormat(FormInput::dayFormat());
     addRow(tr("Sichtbares Datum:"), m_visibleDateEdit);
     m_scrollAlignmentCombo = new QComboBox(formBox);
     m_scrollAlignmentCombo->addItem(tr("Zentriert"), 0);

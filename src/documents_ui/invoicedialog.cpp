@@ -1,5 +1,6 @@
 #include "documents_ui/invoicedialog.h"
 #include "documents_ui/documenteditorframe.h"
+#include "ui/forminput.h"
 #include "ui/widgethelpers.h"
 #include "ui/bankdetailscheck.h"
 #include "ui/editaccess.h"
@@ -83,7 +84,7 @@ QDateEdit *dateEdit()
 {
     auto *edit = new QDateEdit(QDate::currentDate());
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setDisplayFormat(FormInput::dayFormat());
     return edit;
 }
 

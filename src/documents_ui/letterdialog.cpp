@@ -11,6 +11,7 @@
 #include "model/datastore.h"
 #include "model/guestgreeting.h"
 #include "model/guestservice.h"
+#include "ui/forminput.h"
 #include "ui/messageprompt.h"
 
 #include <QComboBox>
@@ -77,7 +78,7 @@ LetterDialog::LetterDialog(DataStore *store, const Booking &booking, QWidget *pa
     dateRow->addWidget(new QLabel(QStringLiteral("Datum:")));
     m_date = new QDateEdit(QDate::currentDate());
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_date->setDisplayFormat(FormInput::dayFormat());
     dateRow->addWidget(m_date);
     dateRow->addWidget(new QLabel(QStringLiteral("Betreffzeile:")));
     m_subject = new QLineEdit;

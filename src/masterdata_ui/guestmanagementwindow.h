@@ -65,8 +65,6 @@ public:
     int currentGuest() const { return currentGuestId; }
     bool hasPendingChanges() const { return hasUnsavedChanges; }
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     // Where this window's CSV commands ask for a file (the file dialogs
     // when empty), so that a test can answer instead of a person. An empty
     // answer stops.

@@ -5,6 +5,7 @@
 #include "masterdata_ui/guestcardlists.h"
 
 #include "ui/fluentcard.h"
+#include "ui/forminput.h"
 
 #include "model/textlimits.h"
 
@@ -59,7 +60,7 @@ QDateEdit *emptyableDateEdit(const QDate &date, QWidget *parent)
 {
     auto *edit = new QDateEdit(parent);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setDisplayFormat(FormInput::dayFormat());
     // The minimum date shows as the blank: the field is empty.
     edit->setSpecialValueText(QStringLiteral(" "));
     edit->setMinimumDate(QDate(1900, 1, 1));
@@ -299,10 +300,6 @@ QWidget *GuestManagementWindow::createMasterDataTab()
     saveRow->addStretch();
     layout->addLayout(saveRow);
     layout->addStretch();
-
-    for (QComboBox *combo : {genderCombo, zipCombo, countryCombo, federalStateCombo, languageCombo,
-                             debtorAccountCombo})
-        combo->installEventFilter(this);
     return page;
 }
 
@@ -358,7 +355,5 @@ QWidget *GuestManagementWindow::createHistoryTab()
     guestHistoryTable = readOnlyTable("guestHistoryTable", guestHistoryModel, history);
     history->addWidget(guestHistoryTable);
     layout->addWidget(history, 1);
-
-    historyFilterCombo->installEventFilter(this);
     return page;
 }

@@ -52,7 +52,6 @@ void GuestManagementWindow::addCommunicationRow(const QString &type, const QStri
     row.typeCombo->setCurrentIndex(row.typeCombo->findData(stored));
     row.typeCombo->setMinimumWidth(120);
     row.typeCombo->setMaximumWidth(150);
-    row.typeCombo->installEventFilter(this);
     layout->addWidget(row.typeCombo);
 
     row.valueEdit = new QLineEdit(value, row.widget);

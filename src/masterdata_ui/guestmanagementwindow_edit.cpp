@@ -274,18 +274,6 @@ void GuestManagementWindow::updateDetailHeader()
                                      : tr("Nr. %1").arg(guestNumberEdit->text()));
 }
 
-bool GuestManagementWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // Turning the wheel while scrolling the card never changes a choice.
-    if (event->type() == QEvent::Wheel) {
-        if (auto *combo = qobject_cast<QComboBox *>(watched)) {
-            if (!combo->view() || !combo->view()->isVisible())
-                return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 // ---- Postal codes ------------------------------------------------------------
 
 void GuestManagementWindow::onPlzTextEdited(const QString &text)

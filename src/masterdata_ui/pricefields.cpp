@@ -1,6 +1,7 @@
 #include "masterdata_ui/pricefields.h"
 
 #include "ui/amountspinbox.h"
+#include "ui/forminput.h"
 
 #include <QDateEdit>
 #include <QSpinBox>
@@ -29,7 +30,7 @@ QDateEdit *dateEdit(QWidget *parent, const QDate &date)
 {
     auto *edit = new QDateEdit(parent);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setDisplayFormat(FormInput::dayFormat());
     if (date.isValid())
         edit->setDate(date);
     return edit;

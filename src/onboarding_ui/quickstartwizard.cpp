@@ -1,5 +1,6 @@
 #include "onboarding_ui/quickstartwizard.h"
 
+#include "ui/forminput.h"
 #include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "foundation/iban.h"
@@ -358,9 +359,11 @@ QWidget *QuickStartWizard::createBookingPage()
     m_arrival = new QDateEdit(today.addDays(1), group);
     m_arrival->setObjectName(QStringLiteral("arrival"));
     m_arrival->setCalendarPopup(true);
+    m_arrival->setDisplayFormat(FormInput::dayFormat());
     m_departure = new QDateEdit(today.addDays(4), group);
     m_departure->setObjectName(QStringLiteral("departure"));
     m_departure->setCalendarPopup(true);
+    m_departure->setDisplayFormat(FormInput::dayFormat());
     auto *dates = new QHBoxLayout;
     dates->addWidget(new QLabel(tr("Ankunft:"), group));
     dates->addWidget(m_arrival);

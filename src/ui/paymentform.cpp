@@ -3,6 +3,7 @@
 #include "foundation/money.h"
 #include "model/datastore.h"
 #include "ui/amountspinbox.h"
+#include "ui/forminput.h"
 #include "ui/messageprompt.h"
 
 #include <QDateEdit>
@@ -73,7 +74,7 @@ PaymentForm::PaymentForm(const DataStore *store, QWidget *parent, Fields fields)
     m_date = new QDateEdit(QDate::currentDate(), this);
     m_date->setObjectName(QStringLiteral("paymentDate"));
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_date->setDisplayFormat(FormInput::dayFormat());
     m_layout->addRow(tr("Datum:"), m_date);
 
     if (fields == Fields::All) {

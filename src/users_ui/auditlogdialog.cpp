@@ -2,6 +2,7 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/csv.h"
+#include "ui/forminput.h"
 #include "ui/messageprompt.h"
 #include "users/auditlogger.h"
 #include "users_ui/auditlogmodel.h"
@@ -77,7 +78,7 @@ void AuditLogDialog::setupUi()
         auto *edit = new QDateEdit(date, filterBox);
         edit->setObjectName(QLatin1String(name));
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        edit->setDisplayFormat(FormInput::dayFormat());
         return edit;
     };
     m_fromDate = dateEdit("auditFrom", QDate::currentDate().addMonths(-1));

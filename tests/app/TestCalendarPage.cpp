@@ -39,6 +39,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -198,9 +199,17 @@ void TestCalendarPage::calendarTakesThePlaceholdersPlace()
     MainWindow window;
     auto *calendar = window.findChild<CalendarView *>();
     QVERIFY(calendar);
+    // Above the booking overview, the border between them movable; the
+    // calendar takes what the page grows by.
+    auto *split = qobject_cast<QSplitter *>(calendar->parentWidget());
+    QVERIFY(split);
+    QCOMPARE(split->orientation(), Qt::Vertical);
+    QCOMPARE(split->indexOf(calendar), 0);
+    QVERIFY(qobject_cast<BookingOverviewPanel *>(split->widget(1)));
+    QVERIFY(!split->findChild<QLabel *>(QStringLiteral("calendarPlaceholder")));
     auto *layout = qobject_cast<QBoxLayout *>(window.centralWidget()->layout());
     QVERIFY(layout);
-    QCOMPARE(layout->indexOf(calendar), 1);
+    QCOMPARE(layout->indexOf(split), 1);
     QCOMPARE(layout->stretch(1), 1);
     QCOMPARE(calendar->dataStore(), window.dataStore());
 

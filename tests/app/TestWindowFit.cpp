@@ -1,9 +1,9 @@
 // Every window and dialog the main window reaches fits a 1280x720 screen:
 // its frame lies inside the screen's available geometry, the buttons of its
 // button rows are in view, and no label, button, tab or choice field shows
-// its text cut off or squeezed, and every amount, rate and date it shows
-// is in the German form. The test starts its own Xvfb with such a
-// screen; CTest runs it once more at 125 % interface scale
+// its text cut off or squeezed, every amount, rate and date it shows
+// is in the German form, and every date field has four-digit years. The
+// test starts its own Xvfb with such a screen; CTest runs it once more at 125 % interface scale
 // (WINDOW_FIT_SCALE=125).
 
 #include "app/mainwindow.h"
@@ -18,6 +18,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
@@ -274,6 +275,12 @@ void TestWindowFit::everyWindowFits()
             faults << stop + QStringLiteral(": cut ") + text;
         for (const QString &text : ownTexts(shown) ? TextFormatScan::offendingTexts(shown) : QStringList())
             faults << stop + QStringLiteral(": not in the German form ") + text;
+        // A typed year stays the year typed: no date field with two digits.
+        for (QDateTimeEdit *field : ownTexts(shown) ? shown->findChildren<QDateTimeEdit *>() : QList<QDateTimeEdit *>()) {
+            if ((field->displayedSections() & QDateTimeEdit::YearSection)
+                && !field->displayFormat().contains(QStringLiteral("yyyy")))
+                faults << stop + QStringLiteral(": two-digit year in ") + field->displayFormat();
+        }
     });
     window.replaceDataStore(std::unique_ptr<DataStore>(tour.sampleModel()));
     window.restoreWindowState();

@@ -10,6 +10,7 @@
 #include "model/referencedata.h"
 #include "support/testmain.h"
 #include "ui/languagemanager.h"
+#include "ui/forminput.h"
 #include "ui/iconfont.h"
 
 #include "../booking_ui/promptrecorder.h"
@@ -120,6 +121,8 @@ void TestGuestManagementWindow::initTestCase()
     // The German catalogue as the program loads it: it holds the plural forms.
     QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
     LanguageManager::instance()->initialize(qApp);
+    // As at the program's start: the wheel scrolls the card, not its fields.
+    FormInput::installForApplication();
 }
 
 void TestGuestManagementWindow::init()
@@ -989,6 +992,13 @@ void TestGuestManagementWindow::wheelLeavesClosedCombosAlone()
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(window->genderCombo, &wheel);
     QCOMPARE(window->genderCombo->currentIndex(), 1);
+    // Nor a date: "Erster Kontakt" keeps its day while the card scrolls.
+    window->firstContactEdit->setDate(QDate(2026, 5, 4));
+    QWheelEvent overDate(QPointF(5, 5), window->firstContactEdit->mapToGlobal(QPointF(5, 5)), QPoint(),
+                         QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->firstContactEdit, &overDate);
+    QCOMPARE(window->firstContactEdit->date(), QDate(2026, 5, 4));
+    QCOMPARE(window->firstContactEdit->displayFormat(), QStringLiteral("dd.MM.yyyy"));
 }
 
 // ---- CSV ---------------------------------------------------------------------------
