@@ -24,12 +24,13 @@ QDate dayOf(const QDateTime &value)
     return value.timeSpec() == Qt::LocalTime ? value.date() : value.toLocalTime().date();
 }
 
-// The stay's price spread evenly over its nights, so every price unit
-// (per night, per week, flat) gives the share of one night.
-double nightShare(const Booking &booking)
+// The stay's price share of `count` nights from `from` on: each night's
+// own price over a change of season, else spread evenly, so every price
+// unit (per night, per week, flat) gives the share of its nights.
+double nightsShare(const Booking &booking, const QDate &from, int count)
 {
-    const qint64 nights = std::max<qint64>(1, dayOf(booking.start_date).daysTo(lastNight(booking)) + 1);
-    return Money::toEuros(booking.stayPriceCents()) / double(nights);
+    const int first = int(dayOf(booking.start_date).daysTo(from));
+    return Money::toEuros(booking.stayPriceCents()) * booking.shareOfNights(first, count);
 }
 
 } // namespace
@@ -83,9 +84,9 @@ QJsonObject dashboard(const ModelData &data, const QDate &today)
         const QDate from = std::max(first, monthStart);
         const QDate to = std::min(last, monthEnd);
         if (inHouse)
-            revenueToday += nightShare(b);
+            revenueToday += nightsShare(b, today, 1);
         if (from <= to)
-            revenueMonth += nightShare(b) * double(from.daysTo(to) + 1);
+            revenueMonth += nightsShare(b, from, int(from.daysTo(to) + 1));
     }
 
     int openInvoices = 0;

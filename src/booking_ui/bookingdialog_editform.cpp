@@ -136,8 +136,8 @@ void BookingDialog::loadBooking()
 
     // A booking that has no price yet (made on the calendar or in the new
     // form) takes the room type's rate for its stay here.
-    if (booking.price_per_night <= 0 && booking.night_prices.isEmpty() && dataStore)
-        dataStore->reference().priceByRates(booking);
+    if (dataStore)
+        booking = dataStore->reference().pricedStay(booking);
     priceBaseCents = booking.price_per_night;
     formBaseline = booking;
     if (stayForm) {

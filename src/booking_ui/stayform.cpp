@@ -246,7 +246,7 @@ void StayForm::load(const Booking &booking)
 
 void StayForm::takePrice(const Booking &booking)
 {
-    const bool unpriced = booking.price_per_night <= 0 && booking.night_prices.isEmpty();
+    const bool unpriced = booking.isUnpriced();
     m_priceFromRates = unpriced || (m_store && m_store->reference().pricedByRates(booking));
     m_nightPrices = booking.night_prices;
     m_nightPricesMean = booking.price_per_night;

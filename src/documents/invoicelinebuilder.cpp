@@ -28,8 +28,9 @@ double discountFactor(const DataStore &store, const Booking &booking)
     return guest && guest->discount > 0.0 ? 1.0 - guest->discount / 100.0 : 1.0;
 }
 
-void appendLines(const DataStore &store, const Booking &b, QList<InvoicePosition> &lines)
+void appendLines(const DataStore &store, const Booking &stored, QList<InvoicePosition> &lines)
 {
+    const Booking b = store.reference().pricedStay(stored);
     const Room *room = store.reference().roomById(b.room_id);
     const QString roomLabel = room ? room->name : QCoreApplication::translate("InvoiceLineBuilder", "Unterkunft");
     const double factor = discountFactor(store, b);

@@ -57,6 +57,10 @@ struct Booking {
     double cityTaxPerNight() const;
     void setCityTaxPerNight(double euros);
 
+    // No price yet (a stay drawn on the calendar, an older file): every
+    // window and document then prices it at its rates.
+    bool isUnpriced() const { return price_per_night <= 0 && night_prices.isEmpty(); }
+
     // The runs of night_prices; empty when there are none or the text is
     // unreadable (then every night costs price_per_night).
     QList<NightRun> nightRuns() const;

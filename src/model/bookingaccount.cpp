@@ -76,15 +76,9 @@ InvoiceSums invoiceSums(const DataStore &store, int bookingId, const QSet<int> &
     return sums;
 }
 
-// A booking without a price yet (made on the calendar) costs its room
-// type's rate, as the booking form shows and saves it.
 qint64 stayCents(const DataStore &store, const Booking &booking)
 {
-    if (booking.price_per_night > 0 || !booking.night_prices.isEmpty())
-        return booking.totalPriceCents();
-    Booking priced = booking;
-    store.reference().priceByRates(priced);
-    return priced.totalPriceCents();
+    return store.reference().pricedStay(booking).totalPriceCents();
 }
 
 double discounted(const DataStore &store, const Booking &booking, qint64 extrasCents)

@@ -41,7 +41,7 @@ void BookingService::priceNoLock(Booking &booking, const Booking *before) const
     if (before && !booking.night_prices.isEmpty() && booking.night_prices == before->night_prices
         && booking.price_per_night != before->price_per_night)
         booking.night_prices.clear();
-    const bool unpriced = booking.price_per_night <= 0 && booking.night_prices.isEmpty();
+    const bool unpriced = booking.isUnpriced();
     if (unpriced) {
         if (!rates.priceByRatesNoLock(booking))
             return;

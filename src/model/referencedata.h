@@ -130,6 +130,9 @@ public:
     bool priceByRates(Booking &booking) const;
     // Whether the booking's price is the one the rates give its stay.
     bool pricedByRates(const Booking &booking) const;
+    // The booking at the price every window and document bills: as stored,
+    // or, when it has no price yet (an older file), at its rates.
+    Booking pricedStay(const Booking &booking) const;
 
     bool updateRoomType(const RoomType &roomType);
 

@@ -213,6 +213,14 @@ bool ReferenceData::pricedByRates(const Booking &booking) const
     return pricedByRatesNoLock(booking);
 }
 
+Booking ReferenceData::pricedStay(const Booking &booking) const
+{
+    Booking priced = booking;
+    if (booking.isUnpriced())
+        priceByRates(priced);
+    return priced;
+}
+
 bool ReferenceData::pricedByRatesNoLock(const Booking &booking) const
 {
     Booking priced = booking;

@@ -175,6 +175,22 @@ private slots:
         QCOMPARE(d.value("open_invoices_total").toDouble(), 60.0);
     }
 
+    // A stay over a change of season earns each night's own price.
+    void dashboardRevenueNightByNight()
+    {
+        ModelData data = february();
+        data.bookings.clear();
+        Booking season = stay(40, 1, "2028-02-27T15:00:00", "2028-03-03T10:00:00", 0.0);
+        season.setNightRuns({{3, 10500}, {2, 14000}});
+        data.bookings.append(season);
+        const QJsonObject feb = MobileFigures::dashboard(data, QDate(2028, 2, 28));
+        QCOMPARE(feb.value("revenue_today").toDouble(), 105.0);
+        QCOMPARE(feb.value("revenue_month").toDouble(), 315.0);
+        const QJsonObject march = MobileFigures::dashboard(data, QDate(2028, 3, 1));
+        QCOMPARE(march.value("revenue_today").toDouble(), 140.0);
+        QCOMPARE(march.value("revenue_month").toDouble(), 280.0);
+    }
+
     void dashboardNeverOverfull()
     {
         ModelData data = february();

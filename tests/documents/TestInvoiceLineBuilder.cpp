@@ -84,6 +84,7 @@ class TestInvoiceLineBuilder : public QObject
 private slots:
     void linesOfOneBooking();
     void linesOfAGroup();
+    void unpricedStayBilledAtItsRates();
     void withoutStore();
     void makeLine_data();
     void makeLine();
@@ -134,6 +135,30 @@ void TestInvoiceLineBuilder::linesOfOneBooking()
     // A stay without a price gives no accommodation line.
     b.setPricePerNight(0.0);
     QCOMPARE(InvoiceLineBuilder::fromBooking(&store, b).size(), 2);
+}
+
+// A booking an older file holds without a price is billed at what the
+// booking windows show for it: its room's rates.
+void TestInvoiceLineBuilder::unpricedStayBilledAtItsRates()
+{
+    DataStore store;
+    RoomType type;
+    type.name = QStringLiteral("Doppelzimmer");
+    Room room;
+    room.name = QStringLiteral("201");
+    room.room_type_id = store.reference().addRoomType(type);
+    store.reference().addRoom(room);
+    Booking b = stay(room.id, 0, 0.0);
+    store.bookingService().addBooking(b);
+    QVERIFY(store.bookingService().bookingById(b.id)->isUnpriced()); // no rate then
+    type.setBasePrice(90.0);
+    QVERIFY(store.reference().updateRoomType(type));
+
+    const QList<InvoicePosition> lines = InvoiceLineBuilder::fromBooking(&store, b);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.at(0).total_amount, 18000);
+    QCOMPARE(lines.at(0).unit_price, 9000);
+    QCOMPARE(InvoiceLineBuilder::positionsFromBooking(&store, b).at(0).totalAmount(), 180.0);
 }
 
 void TestInvoiceLineBuilder::linesOfAGroup()
