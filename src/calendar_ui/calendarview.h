@@ -193,6 +193,9 @@ public:
     // first, then the rest of a multi-selection of several that holds it;
     // the booking alone when the selection does not hold it.
     QList<int> menuTargets(int bookingId) const;
+    // The bookings a new group from the menu takes: menuTargets without
+    // those already in a group.
+    QList<int> newGroupMembers(int bookingId) const;
 
 signals:
     // The selected booking's id; 0 when nothing is selected.

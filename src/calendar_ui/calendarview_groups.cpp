@@ -29,6 +29,18 @@ QList<int> CalendarView::menuTargets(int bookingId) const
     return QList<int>{bookingId} + others;
 }
 
+QList<int> CalendarView::newGroupMembers(int bookingId) const
+{
+    // A booking of another group stays where it is: neither moved nor
+    // given the new main contact.
+    QList<int> members = menuTargets(bookingId);
+    members.removeIf([this, bookingId](int id) {
+        const Booking *member = CalendarParts::findBooking(m_dataStore, id);
+        return id != bookingId && (!member || member->group_id != 0);
+    });
+    return members;
+}
+
 const Booking *CalendarView::groupMainBooking(const QList<int> &members) const
 {
     const GuestService &guests = m_dataStore->guestService();
@@ -44,7 +56,7 @@ int CalendarView::groupMainContactId(int bookingId) const
 {
     if (!CalendarParts::findBooking(m_dataStore, bookingId))
         return 0;
-    const Booking *main = groupMainBooking(menuTargets(bookingId));
+    const Booking *main = groupMainBooking(newGroupMembers(bookingId));
     return main ? main->guest_id : 0;
 }
 
@@ -58,7 +70,7 @@ void CalendarView::createGroupBookingWithMainContact(int bookingId)
                                    tr("Diese Buchung gehört bereits zu einer Gruppenbuchung."));
         return;
     }
-    const QList<int> members = menuTargets(bookingId);
+    const QList<int> members = newGroupMembers(bookingId);
     const Booking *main = groupMainBooking(members);
     if (!main) {
         MessagePrompt::warning(this, tr("Gruppenbuchung"), tr("Kein Hauptkontakt vorhanden."));

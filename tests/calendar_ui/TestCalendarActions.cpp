@@ -668,6 +668,24 @@ void TestCalendarActions::groupTakesWhatThePointerAndTheSelectionHold()
     QCOMPARE(scene.booking(scene.first).guest_id, hofmann);
     QCOMPARE(scene.model.store.records().bookingGroupById(scene.second)->contact_guest_id, hofmann);
 
+    // A booking of another group in the selection stays as it is: neither
+    // moved nor given the new main contact.
+    QTest::mouseClick(scene.view->viewport(), Qt::LeftButton, Qt::ControlModifier, scene.cell(2, 11));
+    QCOMPARE(scene.view->menuTargets(third), (QList<int>{third, scene.first, scene.second}));
+    QCOMPARE(scene.view->newGroupMembers(third), QList<int>{third});
+    const int thirdGuest = scene.booking(third).guest_id;
+    scene.prompts.requests.clear();
+    menu = rightClick(2, 11);
+    const Guest *thirdContact = scene.model.store.guestService().guestById(thirdGuest);
+    QVERIFY(thirdContact);
+    entry(menu.get(), QStringLiteral("%1, %2").arg(thirdContact->last_name, thirdContact->first_name))->trigger();
+    QVERIFY(scene.prompts.requests.isEmpty());
+    QCOMPARE(scene.booking(third).group_id, third);
+    QCOMPARE(scene.booking(scene.first).group_id, scene.second);
+    QCOMPARE(scene.booking(scene.first).guest_id, hofmann);
+    QVERIFY(scene.bookings().undo().applied);
+    QCOMPARE(scene.booking(third).group_id, 0);
+
     // A plain click on one of the selected keeps that one only.
     QTest::mouseClick(scene.view->viewport(), Qt::LeftButton, {}, scene.cell(1, 5));
     QCOMPARE(scene.view->selectedBookingIds(), QSet<int>{scene.second});
