@@ -2,6 +2,7 @@
 #include "documents_ui/documenteditorframe.h"
 #include "documents_ui/documentlinesmodel.h"
 
+#include "documents/documentparts.h"
 #include "documents/documentprinter.h"
 #include "documents/letterdocumenthtml.h"
 #include "documents_ui/documentprintdialogs.h"
@@ -44,7 +45,12 @@ LetterDialog::LetterDialog(DataStore *store, const Booking &booking, QWidget *pa
         box->addItem(entry);
         return box;
     };
-    form->addRow(QStringLiteral("Absender:"), combo(QStringLiteral("Pension \"Zedudavazire\"")));
+    // The sender the page and the mail carry: the house's sender address.
+    const QString house =
+        DocumentParts::settingsGroup(store, ModelData::SenderSettings).value(QStringLiteral("company")).toString().trimmed();
+    form->addRow(QStringLiteral("Absender:"),
+                 combo(house.isEmpty() ? QStringLiteral("Keine Absenderadresse eingerichtet (Einstellungen > Absenderadresse)")
+                                       : house));
     form->addRow(QStringLiteral("Brieflayout:"), combo(QStringLiteral("Layout des Absenders")));
     form->addRow(QStringLiteral("Vorlage:"), combo(QStringLiteral("Es sind noch keine Vorlagen erstellt worden")));
     layout->addLayout(form);

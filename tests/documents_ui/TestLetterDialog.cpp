@@ -16,6 +16,7 @@
 #include "smtpservers.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QImage>
 #include <QJsonArray>
@@ -29,6 +30,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+#include <QComboBox>
 #include <QTest>
 
 namespace {
@@ -170,6 +172,8 @@ void TestLetterDialog::mailedThroughServer()
     f.store.setSettings(ModelData::SenderSettings, {{"company", "Pension Seeblick"}});
     LetterDialog dialog(&f.store, f.booking);
     f.answer(dialog);
+    // The sender shown is the one the mail and the page carry.
+    QCOMPARE(dialog.findChild<QComboBox *>()->currentText(), QStringLiteral("Pension Seeblick"));
     int opened = 0;
     dialog.setMailOpener([&opened](const QUrl &) {
         ++opened;
