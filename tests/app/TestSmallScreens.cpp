@@ -14,6 +14,7 @@
 #include "model/datastore.h"
 #include "model/guestservice.h"
 #include "model/referencedata.h"
+#include "support/testwidgets.h"
 #include "support/testappdata.h"
 #include "support/testmain.h"
 
@@ -51,17 +52,7 @@ private:
 
 namespace {
 
-// The part of the widget its ancestors up to the window leave in view.
-QRect visiblePart(const QWidget *widget)
-{
-    QRect part(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-    for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
-        part &= QRect(up->isWindow() ? QPoint(0, 0) : up->mapTo(widget->window(), QPoint(0, 0)), up->size());
-        if (up->isWindow())
-            break;
-    }
-    return part;
-}
+using TestSupport::visiblePart;
 
 QString inView(const QWidget *widget)
 {

@@ -13,6 +13,7 @@
 #include "../ui/promptrecorder.h"
 #include "textformatscan.h"
 #include "windowtour.h"
+#include "support/testwidgets.h"
 #include "support/testappdata.h"
 
 #include <QAbstractScrollArea>
@@ -41,6 +42,8 @@
 #include <unistd.h>
 
 namespace {
+
+using TestSupport::visiblePart;
 
 int scalePercent()
 {
@@ -72,18 +75,6 @@ bool scrolls(const QWidget *widget)
         }
     }
     return false;
-}
-
-// The part of the widget that its ancestors up to the window leave in view.
-QRect visiblePart(const QWidget *widget)
-{
-    QRect part(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-    for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
-        part &= QRect(up->isWindow() ? QPoint(0, 0) : up->mapTo(widget->window(), QPoint(0, 0)), up->size());
-        if (up->isWindow())
-            break;
-    }
-    return part;
 }
 
 bool shownWhole(const QWidget *widget)
