@@ -4,9 +4,12 @@
 #include "app/appcontext.h"
 #include "app/bookingcommands.h"
 #include "calendar_ui/calendarview.h"
+#include "documents/invoicelinebuilder.h"
 #include "fixtures/stays.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "model/referencedata.h"
+#include "model/referencerecords.h"
 #include "support/testappdata.h"
 #include "support/testmain.h"
 
@@ -88,6 +91,32 @@ private slots:
         QCOMPARE(f.prompts.titles(), QStringList{QStringLiteral("Fehler")});
         QCOMPARE(f.prompts.lastText(), QStringLiteral("Daten nicht initialisiert."));
         QCOMPARE(f.saves, 0);
+    }
+
+    // A stay drawn over a change of season is stored at what its nights
+    // cost, at the house's VAT rate, and billed night by night.
+    void drawnStayKeepsItsPrice()
+    {
+        CommandsFixture f;
+        DataStore &store = *f.context.model();
+        VatRate reduced;
+        reduced.name = QStringLiteral("ermäßigt");
+        reduced.rate = 7.0;
+        store.reference().setDefaultVatRate(store.reference().saveVatRate(reduced));
+        const int room = Fixtures::seasonChangeRoom(store);
+        f.commands->createFromDrawnRange(room, Fixtures::SeasonStayArrival, Fixtures::SeasonStayDeparture);
+
+        const QList<Booking> stored = store.bookingService().bookingsInRange(
+            QDateTime(Fixtures::SeasonStayArrival, QTime(0, 0)), QDateTime(Fixtures::SeasonStayDeparture, QTime(23, 0)));
+        QCOMPARE(stored.size(), 1);
+        const Booking &drawn = stored.first();
+        QCOMPARE(drawn.stayPriceCents(), 59500);
+        QCOMPARE(drawn.nightRuns(), (QList<NightRun>{{3, 10500}, {2, 14000}}));
+        QCOMPARE(drawn.vat_rate, 7.0);
+        const QList<InvoicePosition> lines = InvoiceLineBuilder::fromBooking(&store, drawn);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).total_amount, 31500);
+        QCOMPARE(lines.at(1).total_amount, 28000);
     }
 
     // A stored booking opens the editor over the window, one that is gone
