@@ -116,8 +116,13 @@ public:
 
     void setCurrentUserId(int userId)
     {
-        QMutexLocker locker(&m_mutex);
-        m_currentUserId = userId;
+        {
+            QMutexLocker locker(&m_mutex);
+            if (m_currentUserId == userId)
+                return;
+            m_currentUserId = userId;
+        }
+        emit currentUserChanged();
     }
     int currentUserId() const
     {
@@ -161,6 +166,9 @@ signals:
     // After every change that reached the users file, from whichever
     // thread made it (a sign-in on the HTTP server's counts too).
     void changed();
+    // Somebody signed in or out (a sign-in on the HTTP server is no
+    // session of this program and does not count).
+    void currentUserChanged();
 
 private:
     QList<User> snapshot() const;
