@@ -54,6 +54,10 @@ AccountActions::AccountActions(AppContext &context, WindowHooks window, Hooks ho
     m_signedInStatus = new QLabel(m_hooks.window);
     m_signedInStatus->setObjectName(QStringLiteral("signedInStatus"));
     m_signedInStatus->setVisible(false); // until somebody signs in
+    // Whoever signs in (the first administrator too) and whatever changes
+    // the account's name or role: the line follows the user store.
+    connect(&context.users(), &UserManager::currentUserChanged, this, &AccountActions::updateSignedInStatus);
+    connect(&context.users(), &UserManager::changed, this, &AccountActions::updateSignedInStatus);
 }
 
 void AccountActions::enableFor(QAction *action, Permission permission)
@@ -89,13 +93,10 @@ bool AccountActions::requireLogin()
     if (Rights::loginRequired(users) && !users.currentUser()) {
         const AppContext::LoginPrompt &prompt = m_context.loginPrompt();
         const bool accepted = prompt ? prompt(users, m_hooks.window) : runLoginDialog(users, m_hooks.window);
-        if (!accepted || !users.currentUser()) {
-            updateSignedInStatus();
+        if (!accepted || !users.currentUser())
             return false;
-        }
     }
     applyUserPermissions(users.currentUser());
-    updateSignedInStatus();
     return true;
 }
 
@@ -128,8 +129,6 @@ void AccountActions::onUserManagement()
         return;
     UserManagementDialog dialog(&m_context.users(), m_hooks.window);
     dialog.exec();
-    // The signed-in account's own name or role may have changed.
-    updateSignedInStatus();
 }
 
 void AccountActions::onShowAuditLog()
