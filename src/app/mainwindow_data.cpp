@@ -194,6 +194,7 @@ void MainWindow::prepareDatabase()
         m_quickStartOffered = true;
         QuickStartWizard wizard(m_dataStore.get(), this);
         if (wizard.exec() == QDialog::Accepted && wizard.isCompleted()) {
+            startWithEmptyStore();
             saveData();
             FirstStartFlags::markQuickStartDone();
             if (m_statusBar)
@@ -244,6 +245,8 @@ void MainWindow::createEmptyDataFile()
     // A first start never writes over a data file that holds data.
     if (!mayReplaceExistingDataFile())
         return;
+    // The wizard's house gets what an empty start gives, its payment methods too.
+    startWithEmptyStore();
     saveData();
 }
 

@@ -100,11 +100,14 @@ private slots:
         QTest::addColumn<QString>("displayName");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<QString>("renamed"); // after the account is renamed "Frau Holm"
         QTest::newRow("read-only, own name") << int(User::ReadOnly) << "Erika Muster"
-                                             << "Angemeldet: Erika Muster (nur Lesen)" << "Rolle: Nur Lesen";
+                                             << "Angemeldet: Erika Muster (nur Lesen)" << "Rolle: Nur Lesen"
+                                             << "Angemeldet: Frau Holm (nur Lesen)";
         QTest::newRow("reception, blank name") << int(User::Receptionist) << "  " << "Angemeldet: theke"
-                                               << "Rolle: Rezeption";
-        QTest::newRow("administrator") << int(User::Admin) << "" << "Angemeldet: theke" << "Rolle: Administrator";
+                                               << "Rolle: Rezeption" << "Angemeldet: Frau Holm";
+        QTest::newRow("administrator") << int(User::Admin) << "" << "Angemeldet: theke" << "Rolle: Administrator"
+                                       << "Angemeldet: Frau Holm";
     }
 
     void signedInLineNamesTheAccount()
@@ -113,17 +116,24 @@ private slots:
         QFETCH(QString, displayName);
         QFETCH(QString, shown);
         QFETCH(QString, toolTip);
+        QFETCH(QString, renamed);
         AccountsScene scene;
         QCOMPARE(scene.line()->objectName(), QStringLiteral("signedInStatus"));
         QVERIFY(scene.line()->isHidden()); // nobody yet
-        scene.context.users().setCurrentUserId(scene.addAccount("theke", User::Role(role), displayName));
-        scene.accounts->updateSignedInStatus();
+        // The line follows the sign-in, a change of the account and the
+        // sign-out by itself.
+        const int id = scene.addAccount("theke", User::Role(role), displayName);
+        scene.context.users().setCurrentUserId(id);
         QVERIFY(!scene.line()->isHidden());
         QCOMPARE(scene.line()->text(), shown);
         QCOMPARE(scene.line()->toolTip(), toolTip);
 
+        User account = *scene.context.users().findUser(id);
+        account.displayName = QStringLiteral("Frau Holm");
+        QVERIFY(scene.context.users().updateUser(account));
+        QCOMPARE(scene.line()->text(), renamed);
+
         scene.context.users().logout();
-        scene.accounts->updateSignedInStatus();
         QVERIFY(scene.line()->isHidden());
         QVERIFY(scene.line()->text().isEmpty() && scene.line()->toolTip().isEmpty());
     }

@@ -15,6 +15,7 @@
 #include "onboarding/firststartflags.h"
 #include "onboarding_ui/firstadmindialog.h"
 #include "onboarding_ui/welcomedialog.h"
+#include "ui/paymentform.h"
 #include "users/usermanager.h"
 #include "support/testfiles.h"
 #include "support/testbuttons.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
@@ -109,6 +111,16 @@ void wizardSkipped(ModalDriver &driver)
     });
 }
 
+// What the payment forms offer, the chosen one marked.
+QStringList offeredMethods(const DataStore *store)
+{
+    PaymentMethodBox box(store);
+    QStringList methods;
+    for (int i = 0; i < box.count(); ++i)
+        methods << box.itemText(i) + (i == box.currentIndex() ? QStringLiteral("*") : QString());
+    return methods;
+}
+
 QSettings startScope()
 {
     return QSettings(FirstStartFlags::settingsOrganization(), FirstStartFlags::settingsApplication());
@@ -125,6 +137,8 @@ private slots:
     void init();
     void cleanup();
     void emptyStartWritesTheWizardsHouse();
+    void firstAdministratorIsSignedIn_data();
+    void firstAdministratorIsSignedIn();
     void demoStartKeepsTheEnteredProperty();
     void skippedWelcomeLeadsToTheFirstRunWizard();
     void cancelledWizardChangesNothing();
@@ -178,7 +192,8 @@ void TestFirstStart::emptyStartWritesTheWizardsHouse()
     // from 15:00 to 11:00.
     jqHolds(QStringLiteral("[.properties[].id] == [1] and [.room_types[].id] == [2,3]"
                            " and [.rooms[].id] == [4,5,6] and all(.rooms[]; .property_id == 1)"
-                           " and [.guests[].id] == [7] and [.bookings[].id] == [8] and .next_id == 9"
+                           " and [.guests[].id] == [7] and [.bookings[].id] == [8] and .next_id == 12"
+                           " and [.payment_methods[] | [.id, .name]] == [[9,\"Bar\"],[10,\"EC-Karte\"],[11,\"Überweisung\"]]"
                            " and (.bookings[0].price_per_night | tonumber * 100 | round) == 9900"
                            " and (.bookings[0].start_date | endswith(\"T15:00:00\"))"
                            " and (.bookings[0].end_date | endswith(\"T11:00:00\"))"
@@ -212,6 +227,38 @@ void TestFirstStart::emptyStartWritesTheWizardsHouse()
     next.initializeData();
     QTRY_COMPARE(next.dataStore()->roomCount(), 3);
     QVERIFY(driver.unexpected.isEmpty());
+}
+
+void TestFirstStart::firstAdministratorIsSignedIn_data()
+{
+    QTest::addColumn<QString>("welcomeButton");
+    QTest::newRow("welcome accepted") << QStringLiteral("Starten");
+    QTest::newRow("welcome skipped") << QStringLiteral("Überspringen");
+}
+
+// Made in the first-start dialog, the administrator works on without a
+// login, and the status line names the account from then on.
+void TestFirstStart::firstAdministratorIsSignedIn()
+{
+    QFETCH(QString, welcomeButton);
+    MainWindow window;
+    m_prompts->attach(&window);
+    auto *line = window.findChild<QLabel *>(QStringLiteral("signedInStatus"));
+    QVERIFY(line);
+    QVERIFY(line->isHidden());
+    ModalDriver driver;
+    welcome(driver, nullptr, welcomeButton);
+    firstAdmin(driver, true);
+    if (welcomeButton == QStringLiteral("Starten"))
+        wizard(driver, true);
+    FirstStart::run(window);
+    QCOMPARE(driver.pending(), 0);
+    QVERIFY(driver.unexpected.isEmpty());
+    QCOMPARE(window.context().users().currentUser()->username, QStringLiteral("chefin"));
+    QVERIFY(!line->isHidden());
+    QCOMPARE(line->text(), QStringLiteral("Angemeldet: Administrator"));
+    QCOMPARE(line->toolTip(), QStringLiteral("Rolle: Administrator"));
+    window.waitForPendingSaves();
 }
 
 void TestFirstStart::demoStartKeepsTheEnteredProperty()
@@ -347,6 +394,9 @@ void TestFirstStart::wholeFirstStartShowsEachDialogOnce()
         QCOMPARE(window.dataStore()->roomCount(), rooms);
         QCOMPARE(int(window.dataStore()->bookingList().size()), bookings);
         QCOMPARE(FirstStartFlags::isQuickStartDone(), setUp);
+        // Every way in offers the house's payment methods at once.
+        QCOMPARE(offeredMethods(window.dataStore()),
+                 (QStringList{QStringLiteral("Bar*"), QStringLiteral("EC-Karte"), QStringLiteral("Überweisung")}));
         window.waitForPendingSaves();
     }
     if (rooms == 0) {
