@@ -23,16 +23,6 @@
 
 namespace {
 
-// A role that may change none of the records only reads.
-bool readsOnly(const User &user)
-{
-    for (Right right : {Right::EditBookings, Right::EditGuests, Right::EditInvoices, Right::EditPayments}) {
-        if (Rights::roleAllows(user, right))
-            return false;
-    }
-    return true;
-}
-
 bool runLoginDialog(UserManager &users, QWidget *parent)
 {
     LoginDialog dialog(&users, parent);
@@ -49,6 +39,7 @@ AccountActions::AccountActions(AppContext &context, WindowHooks window, Hooks ho
     m_userManagement = addCommand(tr("Benutzerverwaltung..."), QKeySequence(), [this] { onUserManagement(); });
     enableFor(m_userManagement, &User::canManageUsers);
     m_auditLog = addCommand(tr("Audit-Log..."), QKeySequence(), [this] { onShowAuditLog(); });
+    enableFor(m_auditLog, Right::ViewAuditLog);
     m_logout = addCommand(tr("Abmelden"), QKeySequence(), [this] { onLogout(); });
 
     m_signedInStatus = new QLabel(m_hooks.window);
@@ -62,7 +53,17 @@ AccountActions::AccountActions(AppContext &context, WindowHooks window, Hooks ho
 
 void AccountActions::enableFor(QAction *action, Permission permission)
 {
-    m_guarded.append({action, permission});
+    m_guarded.append({action, [permission](const User &user) { return (user.*permission)(); }});
+}
+
+void AccountActions::enableFor(QAction *action, Right right)
+{
+    m_guarded.append({action, [right](const User &user) { return Rights::roleAllows(user, right); }});
+}
+
+void AccountActions::enableForWriters(QAction *action)
+{
+    m_guarded.append({action, [](const User &user) { return !Rights::readsOnly(user); }});
 }
 
 void AccountActions::followUser(std::function<void(const User &)> follower)
@@ -76,7 +77,7 @@ void AccountActions::applyUserPermissions(User *user)
         return;
     for (const Guarded &guarded : std::as_const(m_guarded)) {
         if (guarded.action)
-            guarded.action->setEnabled((user->*guarded.permission)());
+            guarded.action->setEnabled(guarded.allows(*user));
     }
     for (const auto &follower : std::as_const(m_followers))
         follower(*user);
@@ -112,7 +113,7 @@ void AccountActions::updateSignedInStatus()
         return;
     }
     const QString name = user->displayName.trimmed().isEmpty() ? user->username : user->displayName.trimmed();
-    m_signedInStatus->setText(readsOnly(*user) ? tr("Angemeldet: %1 (nur Lesen)").arg(name)
+    m_signedInStatus->setText(Rights::readsOnly(*user) ? tr("Angemeldet: %1 (nur Lesen)").arg(name)
                                                : tr("Angemeldet: %1").arg(name));
     m_signedInStatus->setToolTip(tr("Rolle: %1").arg(user->roleName()));
     m_signedInStatus->setVisible(true);

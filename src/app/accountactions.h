@@ -46,6 +46,12 @@ public:
     // A command of another part of the window that is enabled exactly
     // while the applied account has `permission`.
     void enableFor(QAction *action, Permission permission);
+    // The same for a command that asks one of the rights; entries a role
+    // could not run are drawn disabled rather than refusing when chosen.
+    void enableFor(QAction *action, Right right);
+    // A command that changes records of no one right: disabled for a role
+    // that may change nothing.
+    void enableForWriters(QAction *action);
     // Told every applied account, for what depends on more than the role.
     void followUser(std::function<void(const User &)> follower);
 
@@ -70,7 +76,7 @@ private:
 
     struct Guarded {
         QPointer<QAction> action;
-        Permission permission;
+        std::function<bool(const User &)> allows;
     };
 
     Hooks m_back;

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "users/rights.h"
 
 #include "api/restapiserver.h"
 
@@ -137,6 +138,16 @@ MainWindow::MainWindow(QWidget *parent)
     if (m_bookings)
         m_accounts->enableFor(m_bookings->action(BookingCommands::Command::NewBooking), &User::canCreateBookings);
     m_accounts->enableFor(m_settings->settingsAction(), &User::canChangeSettings);
+    m_accounts->enableFor(m_project->newProjectAction(), Right::NewProject);
+    m_accounts->enableFor(m_project->openAction(), Right::OpenProject);
+    m_accounts->enableFor(m_project->importBackupAction(), Right::ImportBackup);
+    m_accounts->enableFor(m_project->restoreBackupAction(), Right::ImportBackup);
+    m_accounts->enableForWriters(m_project->saveAction());
+    m_accounts->enableForWriters(m_project->saveAsAction());
+    m_accounts->enableForWriters(m_rooms->newRoomAction());
+    m_accounts->enableFor(m_records->icalImportAction(), Right::EditBookings);
+    m_accounts->enableFor(m_records->bankImportAction(), Right::EditPayments);
+    m_accounts->enableFor(m_guests->newGuestAction(), Right::EditGuests);
     m_accounts->followUser([this](const User &user) { m_history->applyUser(user); });
     setupToolbars();
     setupStatusBar();

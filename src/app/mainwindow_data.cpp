@@ -280,6 +280,8 @@ bool MainWindow::saveData()
         // A new project has no file yet: the user picks one.
         m_project->saveAs();
         return !m_houseFile->filePath().isEmpty();
+    case HouseFile::SaveGate::ReadOnly:
+        return true; // this session changed nothing it may keep
     case HouseFile::SaveGate::Open:
         break;
     }

@@ -100,6 +100,9 @@ bool SettingsActions::saveForSettings(QString *error, bool *notActivated)
     case HouseFile::SaveGate::NoFile:
         *error = tr("Nicht gespeichert: das Projekt hat noch keine Datei (Speichern unter...).");
         return false;
+    case HouseFile::SaveGate::ReadOnly:
+        *error = Rights::refusalText(Right::ChangeSettings);
+        return false;
     case HouseFile::SaveGate::Open:
         break;
     }

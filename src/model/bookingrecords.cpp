@@ -189,6 +189,8 @@ const BookingGroup *BookingRecords::bookingGroupById(int id) const
 void BookingRecords::updateBookingGroupDates(int groupId)
 {
     ChangeNotice notice(m_store, ModelChange::BookingGroup, ModelChange::Changed);
+    if (notice.refused())
+        return;
     QWriteLocker locker(lock());
     BookingGroup *group = find(d().booking_groups, &BookingGroup::id, groupId);
     if (!group)

@@ -68,6 +68,8 @@ int BookingService::addBookingNoLock(Booking &booking)
 int BookingService::addBooking(Booking &booking)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Added);
+    if (notice.refused())
+        return 0;
     QWriteLocker locker(lock());
     priceNoLock(booking, nullptr);
     const int id = addBookingNoLock(booking);
@@ -80,6 +82,8 @@ int BookingService::addBooking(Booking &booking)
 bool BookingService::updateBooking(const Booking &booking)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+    if (notice.refused())
+        return false;
     QWriteLocker locker(lock());
     Booking priced = booking;
     priceNoLock(priced, bookingRepo().bookingById(booking.id));
@@ -89,6 +93,8 @@ bool BookingService::updateBooking(const Booking &booking)
 bool BookingService::setBookingStatus(int id, BookingStatus status)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+    if (notice.refused())
+        return false;
     QWriteLocker locker(lock());
     const Booking *stored = bookingRepo().bookingById(id);
     if (!stored)
@@ -102,6 +108,8 @@ QList<int> BookingService::setBookingStatuses(const QList<int> &ids, BookingStat
                                              const std::function<bool(BookingStatus)> &qualifies)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+    if (notice.refused())
+        return {};
     QWriteLocker locker(lock());
     QList<int> changed;
     for (const int id : ids) {
@@ -122,6 +130,8 @@ QList<int> BookingService::setBookingStatuses(const QList<int> &ids, BookingStat
 QList<int> BookingService::deleteBookings(const QList<int> &ids)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Removed);
+    if (notice.refused())
+        return {};
     QWriteLocker locker(lock());
     QList<int> removed;
     for (const int id : ids) {
@@ -152,6 +162,8 @@ bool BookingService::replaceBookingNoLock(const Booking &booking, bool spreadSta
 bool BookingService::deleteBooking(int id)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Removed);
+    if (notice.refused())
+        return false;
     QWriteLocker locker(lock());
     return notice.done(deleteBookingNoLock(id), id);
 }
@@ -267,6 +279,8 @@ void BookingService::invalidateBookingIndexes()
 int BookingService::addBookingLabel(BookingLabel &label)
 {
     ChangeNotice notice(m_store, ModelChange::BookingLabel, ModelChange::Added);
+    if (notice.refused())
+        return 0;
     QWriteLocker locker(lock());
     return notice.added(bookingRepo().addBookingLabel(label));
 }
@@ -274,6 +288,8 @@ int BookingService::addBookingLabel(BookingLabel &label)
 bool BookingService::deleteBookingLabel(int id)
 {
     ChangeNotice notice(m_store, ModelChange::BookingLabel, ModelChange::Removed);
+    if (notice.refused())
+        return false;
     QWriteLocker locker(lock());
     return notice.done(bookingRepo().deleteBookingLabel(id), id);
 }
@@ -294,6 +310,8 @@ QList<BookingLabel> BookingService::bookingLabels() const
 int BookingService::createGroupBooking(int bookingId, int contactGuestId)
 {
     ChangeNotice notice(m_store, ModelChange::BookingGroup, ModelChange::Added);
+    if (notice.refused())
+        return 0;
     QWriteLocker locker(lock());
     return notice.added(bookingRepo().createGroupBooking(bookingId, contactGuestId, d().guests));
 }
@@ -301,6 +319,8 @@ int BookingService::createGroupBooking(int bookingId, int contactGuestId)
 bool BookingService::addBookingToGroup(int bookingId, int groupId)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+    if (notice.refused())
+        return false;
     QWriteLocker locker(lock());
     return notice.done(bookingRepo().addBookingToGroup(bookingId, groupId, d().guests), bookingId);
 }
@@ -308,6 +328,8 @@ bool BookingService::addBookingToGroup(int bookingId, int groupId)
 bool BookingService::removeBookingFromGroup(int bookingId)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+    if (notice.refused())
+        return false;
     QWriteLocker locker(lock());
     return notice.done(bookingRepo().removeBookingFromGroup(bookingId), bookingId);
 }
@@ -315,6 +337,8 @@ bool BookingService::removeBookingFromGroup(int bookingId)
 QPair<Booking, Booking> BookingService::splitBooking(int bookingId, const QDateTime &splitPoint)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Added);
+    if (notice.refused())
+        return {};
     QWriteLocker locker(lock());
     m_store.resetCaches(); // the split stay's city tax no longer applies
     const QPair<Booking, Booking> parts =
@@ -362,6 +386,8 @@ QSet<int> BookingService::relatedBookingIds(int bookingId) const
 void BookingService::batch(const std::function<void(BookingBatch &)> &work)
 {
     ChangeNotice notice(m_store, ModelChange::Booking, ModelChange::Changed);
+    if (notice.refused())
+        return;
     QWriteLocker locker(lock());
     BookingBatch editor(*this, d(), notice);
     work(editor);

@@ -182,6 +182,8 @@ QVariantMap DataStore::settings(ModelData::SettingsGroup group) const
 void DataStore::setSettings(ModelData::SettingsGroup group, const QVariantMap &values)
 {
     ChangeNotice notice(*this, ModelChange::Settings, ModelChange::Changed);
+    if (notice.refused())
+        return;
     QWriteLocker locker(&m_lock);
     QVariantMap &stored = m_d.group(group);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -195,6 +197,8 @@ void DataStore::setSettings(ModelData::SettingsGroup group, const QVariantMap &v
 void DataStore::removeSettings(ModelData::SettingsGroup group, const QStringList &keys)
 {
     ChangeNotice notice(*this, ModelChange::Settings, ModelChange::Changed);
+    if (notice.refused())
+        return;
     QWriteLocker locker(&m_lock);
     QVariantMap &stored = m_d.group(group);
     for (const QString &key : keys)

@@ -22,6 +22,8 @@ int GuestService::addGuest(Guest &guest)
 int GuestService::addGuests(QList<Guest> &guests)
 {
     ChangeNotice notice(m_store, ModelChange::Guest, ModelChange::Added);
+    if (notice.refused())
+        return 0;
     ModelAudit *audit = m_store.audit();
     if (audit)
         audit->beginBulk();
@@ -53,6 +55,8 @@ bool GuestService::deleteGuest(int id)
 bool GuestService::mergeGuests(int keepId, int removeId)
 {
     ChangeNotice notice(m_store, ModelChange::Guest, ModelChange::Removed);
+    if (notice.refused())
+        return false;
     QWriteLocker locker(lock());
     const bool merged = guestRepo().mergeGuests(keepId, removeId, d().bookings,
                                                        &d().booking_groups);
@@ -222,6 +226,8 @@ int GuestService::addGuestNote(GuestNote &note)
     if (note.author.trimmed().isEmpty())
         note.author = noteAuthor();
     ChangeNotice notice(m_store, ModelChange::GuestNote, ModelChange::Added);
+    if (notice.refused())
+        return 0;
     QWriteLocker locker(lock());
     return notice.added(guestRepo().addGuestNote(note));
 }
@@ -284,6 +290,10 @@ QList<BookingGuest> GuestService::bookingGuestsForBooking(int bookingId) const
 bool GuestService::importFromCsv(const QList<QStringList> &records, QString &message)
 {
     ChangeNotice notice(m_store, ModelChange::Guest, ModelChange::Added);
+    if (notice.refused()) {
+        message = EditGate::refusalForWrite(&m_store, ModelChange::Guest);
+        return false;
+    }
     ModelAudit *audit = m_store.audit();
     if (audit)
         audit->beginBulk();

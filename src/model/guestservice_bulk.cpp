@@ -121,6 +121,12 @@ BulkImportResult GuestService::bulkImportGuests(const QJsonArray &entries, bool 
     }
 
     ChangeNotice notice(m_store, ModelChange::Guest, ModelChange::Added);
+    if (notice.refused()) {
+        result.invalid = result.total;
+        result.errorCounts.insert(QStringLiteral("forbidden"), result.total);
+        result.messages << EditGate::refusalForWrite(&m_store, ModelChange::Guest);
+        return result;
+    }
     QWriteLocker locker(lock());
     GuestRepository &repository = guestRepo();
 

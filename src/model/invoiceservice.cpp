@@ -251,6 +251,8 @@ void InvoiceService::applyDocumentUpkeep(const DocumentUpkeep &upkeep)
     if (upkeep.invoiceIds.isEmpty())
         return;
     ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
+    if (notice.refused())
+        return;
     QWriteLocker locker(lock());
     RecordList<Invoice> &invoices = d().invoices;
     for (qsizetype n = 0; n < upkeep.invoiceIds.size(); ++n) {
@@ -283,6 +285,8 @@ bool InvoiceService::changeInvoice(int invoiceId, const std::function<bool(Invoi
     // Read, change and store under one write lock, so that nothing can slip
     // in between.
     ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
+    if (notice.refused())
+        return false;
     QWriteLocker locker(lock());
     Invoice *stored = DataStoreLookup::find(d().invoices, &Invoice::id, invoiceId);
     if (!stored)
@@ -566,6 +570,8 @@ QList<Confirmation> InvoiceService::confirmationsForBooking(int bookingId) const
 int InvoiceService::addPaymentPlan(int invoiceId, const PaymentPlan &plan)
 {
     ChangeNotice notice(m_store, ModelChange::PaymentPlan, ModelChange::Added);
+    if (notice.refused())
+        return 0;
     QWriteLocker locker(lock());
     PaymentPlan copy = plan;
     copy.id = RecordIds::take(d().next_id);
@@ -588,6 +594,8 @@ int InvoiceService::addPaymentPlan(int invoiceId, const PaymentPlan &plan)
 bool InvoiceService::updatePaymentPlan(const PaymentPlan &plan)
 {
     ChangeNotice notice(m_store, ModelChange::PaymentPlan, ModelChange::Changed);
+    if (notice.refused())
+        return false;
     QWriteLocker locker(lock());
     PaymentPlan *stored = DataStoreLookup::find(d().payment_plans, &PaymentPlan::id, plan.id);
     if (!stored)
@@ -602,6 +610,8 @@ bool InvoiceService::updatePaymentPlan(const PaymentPlan &plan)
 bool InvoiceService::deletePaymentPlan(int id)
 {
     ChangeNotice notice(m_store, ModelChange::PaymentPlan, ModelChange::Removed);
+    if (notice.refused())
+        return false;
     QWriteLocker locker(lock());
     const int i = DataStoreLookup::indexOf(d().payment_plans, &PaymentPlan::id, id);
     if (i < 0)
@@ -649,6 +659,8 @@ QString InvoiceService::takeLinkedZqdbPath()
 bool InvoiceService::reconcileInvoices(const std::function<bool(RecordList<Invoice> &)> &merge)
 {
     ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
+    if (notice.refused())
+        return false;
     QWriteLocker locker(lock());
     bool changed = merge && merge(d().invoices);
     RecordList<Invoice> &invoices = d().invoices;

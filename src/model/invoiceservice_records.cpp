@@ -39,6 +39,8 @@ int InvoiceService::addNumberedInvoice(Invoice &invoice)
 int InvoiceService::storeInvoice(Invoice &copy, bool giveNumber)
 {
     ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Added);
+    if (notice.refused())
+        return 0;
     QWriteLocker locker(lock());
     fillRecipientNoLock(copy);
     const QDateTime now = QDateTime::currentDateTime();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/datastore.h"
+#include "model/editgate.h"
 
 #include <QReadWriteLock>
 
@@ -77,12 +78,14 @@ protected:
 
 // Emits the model's change signal when it goes out of scope, and only when
 // something was committed. Declared before the lock guard, so the signal
-// goes out after the lock is released.
+// goes out after the lock is released. It is also the model's edit gate:
+// a write whose notice is refused changes nothing and reports failure.
 class ChangeNotice
 {
 public:
     ChangeNotice(DataStore &store, ModelChange::Kind kind, ModelChange::Action action)
         : m_store(store)
+        , m_refused(!EditGate::refusalForWrite(&store, kind).isEmpty())
     {
         m_change.kind = kind;
         m_change.action = action;
@@ -118,9 +121,12 @@ public:
     // Something was committed; no ids to tell.
     void commit() { m_committed = true; }
     void setAction(ModelChange::Action action) { m_change.action = action; }
+    // The person at the desk may not make this change.
+    bool refused() const { return m_refused; }
 
 private:
     DataStore &m_store;
+    bool m_refused;
     ModelChange m_change;
     bool m_committed = false;
 };

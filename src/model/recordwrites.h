@@ -13,6 +13,8 @@ template<typename Write>
 int ModelService::writeAdded(ModelChange::Kind kind, Write write, ModelChange::Action action)
 {
     ChangeNotice notice(m_store, kind, action);
+    if (notice.refused())
+        return 0;
     QWriteLocker locker(lock());
     return notice.added(write());
 }
@@ -21,6 +23,8 @@ template<typename Write>
 bool ModelService::writeDone(ModelChange::Kind kind, ModelChange::Action action, int id, Write write)
 {
     ChangeNotice notice(m_store, kind, action);
+    if (notice.refused())
+        return false;
     QWriteLocker locker(lock());
     return notice.done(write(), id);
 }

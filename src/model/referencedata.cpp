@@ -52,6 +52,8 @@ QList<VatRate> ReferenceData::vatRates() const
 void ReferenceData::setDefaultVatRate(int id)
 {
     ChangeNotice notice(m_store, ModelChange::VatRate, ModelChange::Changed);
+    if (notice.refused())
+        return;
     QWriteLocker locker(lock());
     makeOnlyDefault(d().vat_rates, id);
     notice.commit();
@@ -103,6 +105,8 @@ double ReferenceData::defaultServiceVatRate(const QString &category, const Booki
 void ReferenceData::saveCityTaxConfig(const CityTaxConfig &config)
 {
     ChangeNotice notice(m_store, ModelChange::CityTax, ModelChange::Changed);
+    if (notice.refused())
+        return;
     QWriteLocker locker(lock());
     d().city_tax_configs.insert(config.city_name, config);
     m_store.resetCaches(); // cached city tax followed the old rule
@@ -112,6 +116,8 @@ void ReferenceData::saveCityTaxConfig(const CityTaxConfig &config)
 bool ReferenceData::removeCityTaxConfig(const QString &cityName)
 {
     ChangeNotice notice(m_store, ModelChange::CityTax, ModelChange::Removed);
+    if (notice.refused())
+        return false;
     QWriteLocker locker(lock());
     const bool removed = d().city_tax_configs.remove(cityName) > 0;
     if (removed) {

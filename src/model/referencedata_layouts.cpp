@@ -154,6 +154,8 @@ QList<SeasonalPrice> ReferenceData::seasonalPricesForRoomType(int roomTypeId) co
 void ReferenceData::setSeasonalPricesForRoomType(int roomTypeId, const QList<SeasonalPrice> &prices)
 {
     ChangeNotice notice(m_store, ModelChange::SeasonalPrice, ModelChange::Changed);
+    if (notice.refused())
+        return;
     QWriteLocker locker(lock());
     for (int i = int(d().seasonal_prices.size()) - 1; i >= 0; --i) {
         if (d().seasonal_prices.at(i).room_type_id == roomTypeId)
@@ -172,6 +174,8 @@ QList<SeasonalPrice> ReferenceData::seasonalPrices() const
 void ReferenceData::setSeasonalPrices(const QList<SeasonalPrice> &prices)
 {
     ChangeNotice notice(m_store, ModelChange::SeasonalPrice, ModelChange::Changed);
+    if (notice.refused())
+        return;
     QWriteLocker locker(lock());
     d().seasonal_prices = prices;
     notice.commit();

@@ -121,6 +121,8 @@ const Property *ReferenceData::propertyById(int id) const
 void ReferenceData::applyPropertyNameToRooms(int propertyId)
 {
     ChangeNotice notice(m_store, ModelChange::Room, ModelChange::Changed);
+    if (notice.refused())
+        return;
     QWriteLocker locker(lock());
     applyPropertyNameToRoomsNoLock(propertyId);
     notice.commit();

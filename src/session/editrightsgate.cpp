@@ -1,6 +1,8 @@
 #include "session/editrightsgate.h"
 
 #include "users/rights.h"
+#include "users/user.h"
+#include "users/usermanager.h"
 
 namespace {
 
@@ -23,4 +25,14 @@ QString EditRightsGate::refusal(EditArea area) const
 {
     const Right right = rightFor(area);
     return Rights::allows(m_users, right) ? QString() : Rights::refusalText(right);
+}
+
+QString EditRightsGate::writeRefusal(std::optional<EditArea> area) const
+{
+    const User *user = m_users.currentUser();
+    if (!user)
+        return QString();
+    if (area)
+        return refusal(*area);
+    return Rights::readsOnly(*user) ? Rights::refusalText(Right::EditBookings) : QString();
 }

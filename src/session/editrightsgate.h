@@ -11,6 +11,10 @@ class EditRightsGate : public EditGate
 public:
     explicit EditRightsGate(const UserManager &users) : m_users(users) {}
     QString refusal(EditArea area) const override;
+    // While nobody is signed in (the file is being opened or closed) the
+    // program's own writes pass; without an area only a person who may
+    // change nothing at all is refused.
+    QString writeRefusal(std::optional<EditArea> area) const override;
 
 private:
     const UserManager &m_users;

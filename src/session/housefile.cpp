@@ -8,6 +8,7 @@
 #include "foundation/atomicfile.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "model/editgate.h"
 #include "model/demodata.h"
 #include "model/referencedata.h"
 #include "persistence/jsonpersistence.h"
@@ -317,6 +318,10 @@ bool HouseFile::importBackup(const QString &path, QString &error, const ImportPr
                             const std::function<bool()> &cancelled)
 {
     ensureModel();
+    if (const QString refusal = EditGate::refusalForEveryWrite(model()); !refusal.isEmpty()) {
+        error = refusal;
+        return false;
+    }
     bool ok = false;
     if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) {
         ok = JsonPersistence::loadFromFileWithError(*model(), path, error);

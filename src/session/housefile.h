@@ -105,14 +105,17 @@ public:
     // it the file; false when the write failed (the file is unchanged).
     bool saveAs(const QString &path);
 
-    // Backup import into the current model (".json" or ".zqdb").
+    // Backup import into the current model (".json" or ".zqdb"); refused
+    // while the save gate is ReadOnly, as the restore of a backup is.
     static bool isImportable(const QString &path);
     using ImportProgress = std::function<void(int step, int total, const QString &message)>;
     bool importBackup(const QString &path, QString &error, const ImportProgress &progress = {},
                       const std::function<bool()> &cancelled = {});
 
-    // Saving. The gate says whether a save may run at all.
-    enum class SaveGate { Open, NotReady, Blocked, NoFile };
+    // Saving. The gate says whether a save may run at all. ReadOnly: the
+    // person signed in may change nothing, so this session writes nothing
+    // (no save, no backup copy).
+    enum class SaveGate { Open, NotReady, Blocked, NoFile, ReadOnly };
     SaveGate saveGate() const;
     // Queues a save whose outcome is reported (saveFinished with shown);
     // the gate must be open.

@@ -3,6 +3,8 @@
 
 #include "session/housefile.h"
 
+#include "model/editgate.h"
+
 #include "session/housesession.h"
 #include "backup/cloudbackupservice.h"
 #include "exchange/parallelzqdbimporter.h"
@@ -33,6 +35,10 @@ QString HouseFile::restoreNewestBackup()
 bool HouseFile::restoreBackup(const QString &path, QString &error)
 {
     ensureModel();
+    if (const QString refusal = EditGate::refusalForEveryWrite(model()); !refusal.isEmpty()) {
+        error = refusal;
+        return false;
+    }
     if (!JsonPersistence::loadFromFileWithError(*model(), path, error))
         return false;
     setUnloadedFileAside();
@@ -54,7 +60,7 @@ CloudBackupService &HouseFile::cloudBackup()
 void HouseFile::backupOnClose()
 {
     CloudBackupService *service = m_cloudBackup;
-    if (!service || !model() || m_filePath.isEmpty())
+    if (!service || !model() || m_filePath.isEmpty() || saveGate() == SaveGate::ReadOnly)
         return;
     if (service->isEnabled() && service->backupOnClose() && service->isBackupDue())
         service->backupAtClose(m_filePath);

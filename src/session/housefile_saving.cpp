@@ -5,6 +5,7 @@
 
 #include "session/housesession.h"
 #include "model/datastore.h"
+#include "model/editgate.h"
 #include "persistence/backuprotation.h"
 
 #include <QTimer>
@@ -24,6 +25,8 @@ HouseFile::SaveGate HouseFile::saveGate() const
         return SaveGate::NotReady; // the data file found at start is not ours yet
     if (m_saveBlocked)
         return SaveGate::Blocked;
+    if (!EditGate::refusalForEveryWrite(model()).isEmpty())
+        return SaveGate::ReadOnly;
     if (m_filePath.isEmpty())
         return SaveGate::NoFile; // a new project has no file yet
     return SaveGate::Open;
@@ -90,7 +93,7 @@ bool HouseFile::saveQuietlyAndWait(AsyncDataSaver::Outcome *outcome)
 
 bool HouseFile::saveAs(const QString &chosenPath)
 {
-    if (!model() || m_loading)
+    if (!model() || m_loading || saveGate() == SaveGate::ReadOnly)
         return false;
     const QString path = withSuffix(chosenPath, QStringLiteral(".json"));
     // Through the saver, so this write is serialised with every other one.

@@ -32,6 +32,15 @@ bool roleAllows(const User &user, Right right)
     return false;
 }
 
+bool readsOnly(const User &user)
+{
+    for (Right right : {Right::EditBookings, Right::EditGuests, Right::EditInvoices, Right::EditPayments}) {
+        if (roleAllows(user, right))
+            return false;
+    }
+    return true;
+}
+
 bool loginRequired(const UserManager &users)
 {
     return users.hasUsers() || users.isUsersFileUnreadable();

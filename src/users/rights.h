@@ -26,6 +26,10 @@ namespace Rights {
 // Decided by the account's role through its permission predicates.
 bool roleAllows(const User &user, Right right);
 
+// The role may change none of the records (bookings, guests, invoices,
+// payments): it only reads.
+bool readsOnly(const User &user);
+
 // True where accounts exist, or where the users file exists but cannot be
 // read: then nobody works without logging in.
 bool loginRequired(const UserManager &users);
