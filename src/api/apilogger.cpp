@@ -1,6 +1,7 @@
 #include "api/apilogger.h"
 
 #include "api/guarded.h"
+#include "foundation/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,7 @@ void ApiLogger::start(const QString &folder)
     {
         QMutexLocker locker(&m_writeLock);
         m_folder = folder;
-        QDir().mkpath(folder);
+        PrivateFiles::makeFolder(folder);
         removeOldFiles();
         rotateIfNeeded();
     }
@@ -155,7 +156,7 @@ void ApiLogger::writeEntries(const QList<ApiLogEntry> &entries)
     if (m_currentFile.isEmpty())
         return;
     QFile file(m_currentFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFile::ReadOwner | QFile::WriteOwner)) {
         qWarning("Cannot open API log file: %s", qPrintable(m_currentFile));
         return;
     }

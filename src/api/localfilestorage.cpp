@@ -1,4 +1,5 @@
 #include "api/localfilestorage.h"
+#include "foundation/privatefiles.h"
 
 #include <QDebug>
 #include <QDir>
@@ -40,7 +41,7 @@ QString canonicalExistingPart(QString path)
 LocalFileStorage::LocalFileStorage(const QString &rootPath)
     : m_rootPath(rootPath)
 {
-    if (!QFileInfo::exists(m_rootPath) && !QDir().mkpath(m_rootPath))
+    if (!QFileInfo::exists(m_rootPath) && !PrivateFiles::makeFolder(m_rootPath))
         qWarning() << "LocalFileStorage: cannot create root folder" << m_rootPath;
 }
 
@@ -88,7 +89,7 @@ QString LocalFileStorage::store(const QByteArray &data, const QString &key, cons
         return QString();
     }
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()) || info.isDir()) {
+    if (!PrivateFiles::makeFolder(info.absolutePath()) || info.isDir()) {
         qWarning() << "LocalFileStorage: cannot write" << path;
         return QString();
     }
@@ -102,6 +103,8 @@ QString LocalFileStorage::store(const QByteArray &data, const QString &key, cons
         qWarning() << "LocalFileStorage: cannot write" << path;
         return QString();
     }
+    if (!QFileInfo::exists(path))
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(data) != data.size() || !file.commit()) {
         file.cancelWriting();
         qWarning() << "LocalFileStorage: cannot write" << path;

@@ -20,6 +20,7 @@
 #include "app/recordwindows.h"
 #include "app/roomcommands.h"
 #include "app/sidepanels.h"
+#include "app/startup.h"
 #include "app/settingsactions.h"
 #include "app/viewactions.h"
 #include "app/viewprofileactions.h"
@@ -57,8 +58,6 @@
 
 namespace {
 
-const char *const kWindowStateOrg = "QuelmontOstrel";
-const char *const kWindowStateApp = "WindowState";
 const QSize kFallbackWindowSize(1400, 900);
 // Small enough for a 1280x720 screen with a panel and a title bar.
 const QSize kMinimumWindowSize(1024, 600);
@@ -396,14 +395,14 @@ void MainWindow::onModelChanged(const ModelChange &change)
 
 void MainWindow::saveWindowState()
 {
-    QSettings settings(QString::fromLatin1(kWindowStateOrg), QString::fromLatin1(kWindowStateApp));
+    QSettings settings(Startup::windowStateOrganization(), Startup::windowStateApplication());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("windowState"), saveState(0));
 }
 
 void MainWindow::restoreWindowState()
 {
-    QSettings settings(QString::fromLatin1(kWindowStateOrg), QString::fromLatin1(kWindowStateApp));
+    QSettings settings(Startup::windowStateOrganization(), Startup::windowStateApplication());
     bool onScreen = false;
     if (settings.contains(QStringLiteral("geometry"))) {
         restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "foundation/localtimezone.h"
+#include "foundation/privatefiles.h"
 
 #include "masterdata_ui/postalcodeservice.h"
 #include "ui/forminput.h"
@@ -14,6 +15,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -35,6 +38,8 @@ void prepareProcessEnvironment(const char *argv0)
 #else
     Q_UNUSED(argv0);
 #endif
+    // QSettings has no say over its files' rights; the umask has.
+    PrivateFiles::restrictProcessDefaults();
     LocalTimeZone::pin();
 }
 
@@ -51,6 +56,7 @@ void configureApplication(QApplication &app)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+    tightenOwnFiles();
     new LocalTimeZoneWatcher(&app);
 
     LanguageManager::instance()->initialize(&app);
@@ -74,6 +80,24 @@ void configureApplication(QApplication &app)
     ScreenFit::installForApplication();
     // Typed dates as typed; the wheel scrolls a form, not its fields.
     FormInput::installForApplication();
+}
+
+void tightenOwnFiles()
+{
+    // Every scope the program writes lies in one of these two folders.
+    const QString settingsFiles[] = {
+        QSettings().fileName(),
+        QSettings(windowStateOrganization(), windowStateApplication()).fileName(),
+    };
+    for (const QString &file : settingsFiles)
+        PrivateFiles::tightenFolder(QFileInfo(file).absolutePath());
+
+    // The data folder and the organisation's folder around it; the files
+    // in it keep the rights they have.
+    const QFileInfo appData(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    PrivateFiles::tighten(appData.absoluteFilePath());
+    if (QFileInfo(appData.absolutePath()).fileName() == QCoreApplication::organizationName())
+        PrivateFiles::tighten(appData.absolutePath());
 }
 
 void centerOnScreen(QWidget *widget)

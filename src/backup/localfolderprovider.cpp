@@ -40,6 +40,9 @@ CopyResult copyFile(const QString &sourcePath, const QString &destinationPath,
         reason = FileErrorText::of(destination);
         return CopyResult::DestinationNotWritable;
     }
+    // A copy of the data file: a new one is the owner's alone.
+    if (!QFileInfo::exists(destinationPath))
+        destination.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         reason = FileErrorText::of(source);

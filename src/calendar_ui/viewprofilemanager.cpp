@@ -1,6 +1,7 @@
 #include "calendar_ui/viewprofilemanager.h"
 
 #include "foundation/atomicfile.h"
+#include "foundation/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,7 +170,7 @@ void ViewProfileManager::load()
 bool ViewProfileManager::save()
 {
     const QFileInfo info(m_filePath);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!PrivateFiles::makeFolder(info.absolutePath()))
         return false;
     if (m_unreadableOnDisk && QFileInfo::exists(m_filePath)) {
         const QString aside = AtomicFile::moveAside(m_filePath);

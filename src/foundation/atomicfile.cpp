@@ -1,6 +1,7 @@
 #include "foundation/atomicfile.h"
 
 #include "foundation/fileerrortext.h"
+#include "foundation/privatefiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -89,7 +90,7 @@ bool AtomicFile::writeStreamed(const QString &path, const Producer &produce, QSt
         return false;
     };
 
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
     const bool isNew = !QFileInfo::exists(path);
     QSaveFile file(path);
     // Unbuffered, so that a write that fails (disk full, a size limit)

@@ -1,4 +1,5 @@
 #include "onboarding/programbackup.h"
+#include "foundation/privatefiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -27,7 +28,7 @@ bool copyFile(const QString &from, const QString &to, QString *error)
 // Everything below folder, sub-folders included; links are not followed.
 bool copyTree(const QString &from, const QString &to, QString *error)
 {
-    if (!QDir().mkpath(to))
+    if (!PrivateFiles::makeFolder(to))
         return failWith(error, QStringLiteral("cannot create %1").arg(to));
     const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
@@ -53,13 +54,13 @@ QString ProgramBackup::defaultBackupRoot()
 
 bool ProgramBackup::create(const QString &programDir, const QString &backupRoot, QString *backupPath, QString *error)
 {
-    if (!QDir().mkpath(backupRoot))
+    if (!PrivateFiles::makeFolder(backupRoot))
         return failWith(error, QStringLiteral("cannot create %1").arg(backupRoot));
     // Its own folder every time, also for two runs within one second.
     const QString base = backupRoot + QStringLiteral("/backup_")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
     QString folder = base;
-    for (int n = 2; !QDir().mkdir(folder); ++n) {
+    for (int n = 2; !QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); ++n) {
         if (QFileInfo::exists(folder) && n < 1000)
             folder = base + QStringLiteral("_%1").arg(n);
         else

@@ -3,6 +3,7 @@
 #include "onboarding/firststartflags.h"
 #include "onboarding/programbackup.h"
 #include "onboarding/updateunpacker.h"
+#include "foundation/privatefiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,7 +77,7 @@ void UpdateDownloader::startDownload(const QString &downloadUrl, const QString &
     // A private folder of its own (random name, owner only), never fixed
     // names in the shared temporary folder. It lies under the updates
     // folder so that the unpacked update can be kept by a rename.
-    QDir().mkpath(m_updatesRoot);
+    PrivateFiles::makeFolder(m_updatesRoot);
     m_work = std::make_unique<QTemporaryDir>(m_updatesRoot + QStringLiteral("/.download-XXXXXX"));
     if (!m_work->isValid()) {
         QTimer::singleShot(0, this, [this] { finish(false, tr("Temporäres Verzeichnis konnte nicht erstellt werden.")); });

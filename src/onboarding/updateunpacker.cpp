@@ -1,4 +1,5 @@
 #include "onboarding/updateunpacker.h"
+#include "foundation/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ bool UpdateUnpacker::extract(const QString &zipPath, const QString &destination,
     if (count > m_maxEntries)
         return refuse(error, QStringLiteral("%1 entries, at most %2").arg(count).arg(m_maxEntries));
 
-    if (!QDir().mkpath(destination))
+    if (!PrivateFiles::makeFolder(destination))
         return refuse(error, QStringLiteral("cannot create %1").arg(destination));
     const QString root = QFileInfo(destination).canonicalFilePath();
     if (root.isEmpty())
@@ -103,11 +104,11 @@ bool UpdateUnpacker::extract(const QString &zipPath, const QString &destination,
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (const Entry &entry : std::as_const(entries)) {
         if (entry.folder) {
-            if (!QDir().mkpath(entry.target))
+            if (!PrivateFiles::makeFolder(entry.target))
                 return refuse(error, QStringLiteral("cannot create %1").arg(entry.target));
             continue;
         }
-        if (!QDir().mkpath(QFileInfo(entry.target).absolutePath()))
+        if (!PrivateFiles::makeFolder(QFileInfo(entry.target).absolutePath()))
             return refuse(error, QStringLiteral("cannot create %1").arg(QFileInfo(entry.target).absolutePath()));
         std::unique_ptr<zip_file_t, EntryCloser> source(zip_fopen_index(archive.get(), entry.index, 0));
         QFile file(entry.target);

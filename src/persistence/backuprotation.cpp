@@ -6,6 +6,7 @@
 #include "persistence/jsonpersistence.h"
 
 #include "model/loadlimits.h"
+#include "foundation/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,7 +146,7 @@ BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile,
 {
     Result result;
     errno = 0;
-    if (!QDir().mkpath(folder)) {
+    if (!PrivateFiles::makeFolder(folder)) {
         const QString reason = FileErrorText::forCode(errno);
         result.error = tr("Backup-Ordner konnte nicht angelegt werden: %1").arg(folder)
                        + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));

@@ -1,4 +1,5 @@
 #include "session/datafolder.h"
+#include "foundation/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ Location resolve(const QString &programDir, const QString &appDataDir)
     const bool portableExists = QFileInfo(portableFolder(programDir)).isDir();
     location.dataDir = chooseDataFolder(programDir, appDataDir, portableExists);
     if (location.dataDir == appDataDir && !appDataDir.isEmpty())
-        QDir().mkpath(appDataDir);
+        PrivateFiles::makeFolder(appDataDir);
 
     location.dataFilePath = location.dataDir + QLatin1Char('/') + dataFileName();
     if (!QFileInfo::exists(location.dataFilePath)) {

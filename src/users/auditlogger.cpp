@@ -2,6 +2,7 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/filereplace.h"
+#include "foundation/privatefiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -98,7 +99,7 @@ void AuditLogger::clearCurrentUser()
 QString AuditLogger::logFilePath() const
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
+    PrivateFiles::makeFolder(dir);
     return dir + QStringLiteral("/audit_log.json");
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/fileerrortext.h"
 
 #include "users/cryptoutil.h"
+#include "foundation/privatefiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -240,7 +241,7 @@ bool SecretProtector::createKeyFile(QString *error) const
         return fail(nullptr, error, tr("Die Schlüsseldatei %1 kann nicht angelegt werden: %2")
                                         .arg(m_keyFilePath, reason));
     };
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!PrivateFiles::makeFolder(info.absolutePath()))
         return cannotCreate(tr("Der Ordner kann nicht angelegt werden."));
 
     // The key is written to a temporary file beside the target, which is

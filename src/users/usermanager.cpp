@@ -7,6 +7,7 @@
 #include "foundation/atomicfile.h"
 #include "users/cryptoutil.h"
 #include "users/totp.h"
+#include "foundation/privatefiles.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -62,7 +63,7 @@ UserManager::UserManager()
 QString UserManager::usersFilePath() const
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
+    PrivateFiles::makeFolder(dir);
     return dir + QStringLiteral("/users.json");
 }
 

@@ -1,4 +1,4 @@
-// The atomic writer: owner-only new files, kept rights on replace, and a
+// The atomic writer: owner-only new files and folders, kept rights on replace, and a
 // failed write that names its cause (a full disk, a size limit).
 
 #include "foundation/atomicfile.h"
@@ -31,7 +31,8 @@ class TestAtomicFile : public QObject
     Q_OBJECT
 
 private slots:
-    void newFileIsOwnerOnly();
+    void newFileAndFolderAreOwnerOnly_data();
+    void newFileAndFolderAreOwnerOnly();
     void replacedFileKeepsItsRights_data();
     void replacedFileKeepsItsRights();
     void failedWriteNamesTheCause_data();
@@ -40,14 +41,25 @@ private slots:
     void producerThatGivesUpKeepsOldFile();
 };
 
-void TestAtomicFile::newFileIsOwnerOnly()
+void TestAtomicFile::newFileAndFolderAreOwnerOnly_data()
 {
-    const mode_t previous = ::umask(022);
+    QTest::addColumn<int>("mask");
+    QTest::newRow("umask 022") << 022;
+    QTest::newRow("umask 000") << 0;
+}
+
+void TestAtomicFile::newFileAndFolderAreOwnerOnly()
+{
+    QFETCH(int, mask);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sub/users.json"));
-    QVERIFY(AtomicFile::write(path, "{}"));
+    const mode_t previous = ::umask(mode_t(mask));
+    const QString path = dir.filePath(QStringLiteral("sub/deeper/users.json"));
+    const bool written = AtomicFile::write(path, "{}");
     ::umask(previous);
+    QVERIFY(written);
     QCOMPARE(modeOf(path), 0600);
+    QCOMPARE(modeOf(dir.filePath(QStringLiteral("sub"))), 0700);
+    QCOMPARE(modeOf(dir.filePath(QStringLiteral("sub/deeper"))), 0700);
 }
 
 void TestAtomicFile::replacedFileKeepsItsRights_data()

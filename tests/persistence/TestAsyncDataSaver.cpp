@@ -31,6 +31,7 @@ private slots:
     void waitingSaveTakesItsSnapshotWhenItsTurnComes();
     void autoSaveMakesBackupCopy();
     void failedWriteKeepsDataFile();
+    void savesNeverWidenRights_data();
     void savesNeverWidenRights();
 
 private:
@@ -232,27 +233,38 @@ void TestAsyncDataSaver::failedWriteKeepsDataFile()
     QCOMPARE(readFile(AsyncDataSaver::savePathFor(target)), JsonPersistence::serialize(store));
 }
 
+void TestAsyncDataSaver::savesNeverWidenRights_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::newRow("umask 022") << 022;
+    QTest::newRow("umask 000") << 0;
+}
+
 void TestAsyncDataSaver::savesNeverWidenRights()
 {
+    QFETCH(int, mask);
     const auto modeOf = [](const QString &path) {
         struct stat info;
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
     };
-    const mode_t previous = ::umask(022);
     QTemporaryDir dir;
+    const mode_t previous = ::umask(mode_t(mask));
     const QString target = dir.filePath("data.json");
     DataStore store;
     addRoom(store, "101");
     AsyncDataSaver saver;
     QSignalSpy spy(&saver, &AsyncDataSaver::saveFinished);
 
-    // New files are the owner's alone, the data file and its backup copy.
-    saver.save(store, {target, true, dir.filePath("backups"), 10});
+    // New files are the owner's alone, the data file and its backup copy,
+    // and so is the backup folder the save makes.
+    saver.save(store, {target, true, dir.filePath("backups/auto"), 10});
     saver.waitForIdle();
     const auto outcome = spy.last().first().value<AsyncDataSaver::Outcome>();
     QVERIFY(outcome.ok && outcome.backup.ok);
     QCOMPARE(modeOf(target), 0600);
     QCOMPARE(modeOf(outcome.backup.copyPath), 0600);
+    QCOMPARE(modeOf(dir.filePath("backups")), 0700);
+    QCOMPARE(modeOf(dir.filePath("backups/auto")), 0700);
 
     // The next save comes through a fresh save file and keeps them.
     saver.save(store, plain(target));

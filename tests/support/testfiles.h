@@ -16,4 +16,11 @@ QJsonArray readJsonArray(const QString &path);
 // the running test.
 void writeFile(const QString &path, const QByteArray &bytes);
 
+// The rights of a file or folder (a link's own), 07777 bits; -1 when missing.
+int fileMode(const QString &path);
+
+// Makes the folder (with the ones above it) or the file, an existing file
+// kept as it is, and gives it `mode`; false on any failure.
+bool makeWithMode(const QString &path, bool folder, int mode);
+
 } // namespace TestSupport
