@@ -4,6 +4,7 @@
 #include "booking_ui/guesthistorylistmodel.h"
 #include "booking_ui/bookingservicelistmodel.h"
 #include "booking_ui/stayform.h"
+#include "booking_ui/unsavedbooking.h"
 #include "ui/recordwatch.h"
 
 #include "documents/currencyformat.h"
@@ -418,4 +419,21 @@ void BookingDetailWindow::closeEvent(QCloseEvent *event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void BookingDetailWindow::reject()
+{
+    // A deleted booking has nothing left to save.
+    if (m_store && !(m_watch && m_watch->isGone()) && hasEdits()) {
+        switch (UnsavedBooking::ask(this)) {
+        case UnsavedBooking::Answer::Save:
+            saveAndClose();
+            return;
+        case UnsavedBooking::Answer::Stay:
+            return;
+        case UnsavedBooking::Answer::Discard:
+            break;
+        }
+    }
+    QDialog::reject();
 }

@@ -46,6 +46,11 @@ public:
 
     const Booking &workingBooking() const { return m_booking; }
 
+public slots:
+    // Escape, "Abbrechen" and the close button: asks first while the form
+    // holds edits, the main contact chosen here included.
+    void reject() override;
+
 signals:
     void bookingUpdated(Booking booking);
     void bookingCopied(Booking booking);

@@ -4,6 +4,7 @@
 #include "booking_ui/bookingpaymentlistmodel.h"
 #include "booking_ui/bookingservicelistmodel.h"
 #include "booking_ui/stayform.h"
+#include "booking_ui/unsavedbooking.h"
 #include "ui/editaccess.h"
 #include "ui/lazypage.h"
 #include "ui/tabpage.h"
@@ -56,6 +57,8 @@ BookingDialog::BookingDialog(DataStore *store, const Booking *existing, QWidget 
     setupUi();
     if (editMode)
         loadBooking();
+    else
+        leaveBaseline = formBooking();
 }
 
 BookingDialog::~BookingDialog() = default;
@@ -166,6 +169,7 @@ void BookingDialog::setInitialValues(int roomId, const QDate &arrival, const QDa
         stayForm->setValues(values);
     }
     updateSummary();
+    leaveBaseline = formBooking();
 }
 
 bool BookingDialog::eventFilter(QObject *watched, QEvent *event)
@@ -329,31 +333,63 @@ QString BookingDialog::collisionQuestion(int blockingId) const
         .arg(who, other->start_date.date().toString(format), other->end_date.date().toString(format));
 }
 
+void BookingDialog::takeNewFormValues(Booking &target) const
+{
+    if (childDiscountSpinBox)
+        target.child_discount_rate = childDiscountSpinBox->value();
+    if (cityTaxSpinBox)
+        target.setCityTaxPerNight(cityTaxSpinBox->value());
+    if (agentCombo)
+        target.agent_id = itemId(agentCombo);
+    if (commissionRateSpinBox)
+        target.commission_rate = commissionRateSpinBox->value() / 100.0;
+    if (groupCombo)
+        target.group_id = itemId(groupCombo);
+    if (packageCombo)
+        target.package_id = itemId(packageCombo);
+    if (notesEdit)
+        target.notes = StayPage::joinNotes(notesEdit->toPlainText(),
+                                           furtherNotesEdit ? furtherNotesEdit->toPlainText() : QString());
+}
+
+Booking BookingDialog::formBooking() const
+{
+    Booking form = booking;
+    if (stayForm)
+        form = stayForm->applied(form);
+    // The chosen guest lives beside the working copy until Save.
+    form.guest_id = mainGuest.id;
+    takeNewFormValues(form);
+    return form;
+}
+
+bool BookingDialog::hasEdits() const
+{
+    return !(formBooking() == leaveBaseline);
+}
+
+void BookingDialog::reject()
+{
+    if (hasEdits()) {
+        switch (UnsavedBooking::ask(this)) {
+        case UnsavedBooking::Answer::Save:
+            // Closes once stored; a refused save keeps the editor open.
+            acceptBooking();
+            return;
+        case UnsavedBooking::Answer::Stay:
+            return;
+        case UnsavedBooking::Answer::Discard:
+            break;
+        }
+    }
+    QDialog::reject();
+}
+
 void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDateTime &end,
                                  const QTime &checkIn, const QTime &checkOut)
 {
     if (!dataStore)
         return;
-
-    // Values only the new-booking form holds; each is taken when its input
-    // exists and otherwise left as the target has it.
-    auto takeNewFormValues = [this](Booking &target) {
-        if (childDiscountSpinBox)
-            target.child_discount_rate = childDiscountSpinBox->value();
-        if (cityTaxSpinBox)
-            target.setCityTaxPerNight(cityTaxSpinBox->value());
-        if (agentCombo)
-            target.agent_id = itemId(agentCombo);
-        if (commissionRateSpinBox)
-            target.commission_rate = commissionRateSpinBox->value() / 100.0;
-        if (groupCombo)
-            target.group_id = itemId(groupCombo);
-        if (packageCombo)
-            target.package_id = itemId(packageCombo);
-        if (notesEdit)
-            target.notes = StayPage::joinNotes(notesEdit->toPlainText(),
-                                               furtherNotesEdit ? furtherNotesEdit->toPlainText() : QString());
-    };
 
     // Every stay value comes from the stay form, in both modes.
     auto takeStay = [&](Booking &target) {

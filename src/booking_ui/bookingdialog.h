@@ -76,6 +76,10 @@ signals:
 
 public slots:
     void acceptBooking();
+    // Escape, "Abbrechen" and the close button: asks first while the form
+    // holds what Save would store and the booking has not, a chosen main
+    // contact included.
+    void reject() override;
     // Asks, then refills the compact form from the working copy.
     void resetForm();
     void onDataChanged();
@@ -197,6 +201,13 @@ private:
     // After a document from the dialog is saved: summary and pages.
     void refreshAfterDocument();
 
+    // Values only the new-booking form holds, each taken where its input
+    // exists; the target keeps the others.
+    void takeNewFormValues(Booking &target) const;
+    // The booking as Save would store it from the form as it now stands.
+    Booking formBooking() const;
+    bool hasEdits() const;
+
     // The save after its checks, steps that write to the model.
     void storeBooking(int roomId, const QDateTime &start, const QDateTime &end,
                       const QTime &checkIn, const QTime &checkOut);
@@ -253,6 +264,9 @@ private:
     qint64 priceBaseCents = 0;
     // The stay as last loaded; a reset takes the compact form back to it.
     Booking formBaseline;
+    // What Save would have stored when the form was last filled; leaving
+    // with anything else asks first.
+    Booking leaveBaseline;
 
     // Services page of an existing booking.
     QTabWidget *servicesTabs = nullptr;

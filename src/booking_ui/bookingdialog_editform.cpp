@@ -148,6 +148,9 @@ void BookingDialog::loadBooking()
         formBaseline = booking;
     }
     refreshServicesTable();
+    leaveBaseline = formBooking();
+    // A guest chosen before a reset is still not stored.
+    leaveBaseline.guest_id = guest ? guest->id : 0;
 }
 
 void BookingDialog::resetForm()

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The dash between code and town in a completion text; no code holds one.
+constexpr QChar completionDash(0x2014);
+
 QString completionText(const PostalCodeEntry &entry)
 {
     return QStringLiteral("%1 — %2").arg(entry.zip, entry.city);
@@ -161,11 +164,13 @@ QStringList PostalCodeService::completions(const QString &text, int limit) const
 
 QString PostalCodeService::zipFromCompletion(const QString &text)
 {
+    // Only the town a completion adds goes; a code keeps its blanks and
+    // hyphens ("SW1A 1AA", "1012 AB", "A-1010"), as typed or stored.
     QString t = text.trimmed();
-    const qsizetype blank = t.indexOf(QLatin1Char(' '));
-    if (blank > 0)
-        t = t.left(blank);
-    return normalizeZip(t);
+    const qsizetype town = t.indexOf(completionDash);
+    if (town >= 0)
+        t = t.left(town).trimmed();
+    return t;
 }
 
 const PostalCodeEntry *PostalCodeService::preferredEntry(const QString &zip) const

@@ -37,7 +37,8 @@ public:
     // starting with a digit) or city prefix; a limit below 1 still gives
     // the first match.
     QStringList completions(const QString &text, int limit) const;
-    // The bare code of a completion text or of a typed code.
+    // The code of a completion text, or a typed code trimmed and otherwise
+    // as it stands; lookups normalize it themselves.
     static QString zipFromCompletion(const QString &text);
     // City and state of a code (German entry first); empty when unknown.
     QString cityForZip(const QString &zipOrCompletion) const;

@@ -26,6 +26,7 @@
 #include "ui/paymentform.h"
 
 #include "icalcheck.h"
+#include "leaveeditor.h"
 #include "promptrecorder.h"
 
 #include <QAbstractItemModelTester>
@@ -88,6 +89,8 @@ private slots:
     void checkInSavesAndCloses();
     void mainContactChoiceAppliesDiscount_data();
     void mainContactChoiceAppliesDiscount();
+    void leavingWithEditsAsks_data();
+    void leavingWithEditsAsks();
     void accommodationRowEditsThePrice_data();
     void accommodationRowEditsThePrice();
     void priceUpdateUsesBasePriceAndDiscount();
@@ -713,6 +716,48 @@ void TestBookingDetailWindow::mainContactChoiceAppliesDiscount()
     QCOMPARE(store->bookingService().bookingById(booking.id)->guest_id, guestId);
     pressSave();
     QCOMPARE(store->bookingService().bookingById(booking.id)->guest_id, regular.id);
+}
+
+void TestBookingDetailWindow::leavingWithEditsAsks_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::addColumn<bool>("contactStored");
+    QTest::newRow("untouched, Escape") << "" << "escape" << int(QMessageBox::NoButton) << false << false;
+    QTest::newRow("contact, Escape, Abbrechen") << "contact" << "escape" << int(QMessageBox::Cancel) << true << false;
+    QTest::newRow("contact, Escape, Nein") << "contact" << "escape" << int(QMessageBox::No) << false << false;
+    QTest::newRow("contact, Abbrechen, Ja") << "contact" << "cancel" << int(QMessageBox::Yes) << false << true;
+    QTest::newRow("notes, closed, Abbrechen") << "notes" << "close" << int(QMessageBox::Cancel) << true << false;
+}
+
+void TestBookingDetailWindow::leavingWithEditsAsks()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    QFETCH(bool, staysOpen);
+    QFETCH(bool, contactStored);
+    Guest other = Fixtures::namedGuest(QStringLiteral("Ida"), QStringLiteral("Stamm"));
+    other.id = store->guestService().addGuest(other);
+    const Booking booking = stored(Fixtures::stay(1, QDate(2027, 6, 10), 2, BookingStatus::Confirmed));
+    open(booking);
+    if (edit == QLatin1String("contact"))
+        window->setMainContact(other);
+    else if (edit == QLatin1String("notes"))
+        window->m_notesEdit->setPlainText(QStringLiteral("Spätanreise"));
+    prompts->answers = {QMessageBox::StandardButton(answer)};
+
+    leaveEditor(*window, how);
+    if (edit.isEmpty()) {
+        QVERIFY(prompts->requests.isEmpty());
+    } else {
+        QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Ungespeicherte Änderungen")});
+        QCOMPARE(prompts->requests.first().buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    }
+    QCOMPARE(window && window->isVisible(), staysOpen);
+    QCOMPARE(store->bookingService().bookingById(booking.id)->guest_id, contactStored ? other.id : guestId);
 }
 
 void TestBookingDetailWindow::accommodationRowEditsThePrice_data()

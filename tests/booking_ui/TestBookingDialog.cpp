@@ -24,6 +24,7 @@
 #include "ui/languagemanager.h"
 #include "ui/recordtablemodel.h"
 
+#include "leaveeditor.h"
 #include "promptrecorder.h"
 
 #include <QApplication>
@@ -91,6 +92,8 @@ private slots:
     void overlapQuestion_data();
     void overlapQuestion();
     void cancelAfterPickingStoresNothing();
+    void leavingWithEditsAsks_data();
+    void leavingWithEditsAsks();
     void initialValues_data();
     void initialValues();
     void contactFieldPressAndPlusButtonOpenPicker();
@@ -549,6 +552,76 @@ void TestBookingDialog::cancelAfterPickingStoresNothing()
     dialog->reject();
     QCOMPARE(saved.size(), 0);
     QCOMPARE(store->bookingCount(), 0);
+}
+
+void TestBookingDialog::leavingWithEditsAsks_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::addColumn<bool>("saved");
+    const int no = int(QMessageBox::No);
+    const int cancel = int(QMessageBox::Cancel);
+    const int yes = int(QMessageBox::Yes);
+    QTest::newRow("new, untouched, Escape") << false << "" << "escape" << no << false << false;
+    QTest::newRow("new, guest, Escape, Abbrechen") << false << "guest" << "escape" << cancel << true << false;
+    QTest::newRow("new, guest, Escape, Nein") << false << "guest" << "escape" << no << false << false;
+    QTest::newRow("new, guest, Abbrechen, Ja") << false << "guest" << "cancel" << yes << false << true;
+    QTest::newRow("new, notes, closed, Abbrechen") << false << "notes" << "close" << cancel << true << false;
+    QTest::newRow("stored, untouched, Escape") << true << "" << "escape" << no << false << false;
+    QTest::newRow("stored, guest, Escape, Abbrechen") << true << "guest" << "escape" << cancel << true << false;
+    QTest::newRow("stored, guest, Escape, Ja") << true << "guest" << "escape" << yes << false << true;
+    QTest::newRow("stored, adults, Abbrechen, Nein") << true << "adults" << "cancel" << no << false << false;
+}
+
+void TestBookingDialog::leavingWithEditsAsks()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, edit);
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    QFETCH(bool, staysOpen);
+    QFETCH(bool, saved);
+    const QDate arrival = QDate::currentDate().addDays(7);
+    Guest other = Fixtures::namedGuest(QStringLiteral("Max"), QStringLiteral("Rand"));
+    other.id = store->guestService().addGuest(other);
+    const Booking before = stored ? storedStay(arrival, 2, 80.0) : Booking{};
+    // A stay drawn on the calendar: room and days come preset.
+    BookingDialog dialog(store.get(), stored ? &before : nullptr, nullptr, services);
+    prompts->attach(&dialog);
+    if (!stored)
+        dialog.setInitialValues(roomId, arrival, arrival.addDays(2));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (edit == QLatin1String("guest"))
+        choose(dialog, other.id);
+    else if (edit == QLatin1String("notes"))
+        dialog.notesEdit->setPlainText(QStringLiteral("Spätanreise"));
+    else if (edit == QLatin1String("adults"))
+        dialog.stayForm->adultsSpin()->setValue(before.adults == 1 ? 2 : 1);
+    prompts->answers = {QMessageBox::StandardButton(answer)};
+    QSignalSpy bookingSaved(&dialog, &BookingDialog::bookingSaved);
+
+    leaveEditor(dialog, how);
+    if (edit.isEmpty()) {
+        QVERIFY(prompts->requests.isEmpty());
+    } else {
+        QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Ungespeicherte Änderungen")});
+        QCOMPARE(prompts->lastText(), QStringLiteral("Möchten Sie die Änderungen an der Buchung speichern?"));
+        QCOMPARE(prompts->requests.first().buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    }
+    QCOMPARE(dialog.isVisible(), staysOpen);
+    QCOMPARE(bookingSaved.size(), saved ? 1 : 0);
+    if (stored) {
+        const Booking *now = store->bookingService().bookingById(before.id);
+        QCOMPARE(now->guest_id, saved && edit == QLatin1String("guest") ? other.id : before.guest_id);
+        QCOMPARE(now->adults, before.adults);
+    } else {
+        QCOMPARE(store->bookingCount(), saved ? 1 : 0);
+        QCOMPARE(store->bookingService().bookingsForGuest(other.id).size(), saved ? 1 : 0);
+    }
 }
 
 void TestBookingDialog::initialValues_data()

@@ -6,6 +6,7 @@
 #include "model/datastore.h"
 #include "model/editgate.h"
 #include "model/guestservice.h"
+#include "model/invoicerecipient.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "support/testmain.h"
@@ -78,6 +79,8 @@ private slots:
     void postalCodeCompletion();
     void postcodeFieldShowsTheCodeUnclipped_data();
     void postcodeFieldShowsTheCodeUnclipped();
+    void postcodeIsStoredAsTyped_data();
+    void postcodeIsStoredAsTyped();
     void wheelLeavesClosedCombosAlone();
     void exportReadByPythonAndLibreOffice();
     void failedExportWriteIsReported();
@@ -982,6 +985,56 @@ void TestGuestManagementWindow::postcodeFieldShowsTheCodeUnclipped()
                             .arg(field->contentsRect().width())));
     // A code of eight characters fits too.
     QVERIFY(field->fontMetrics().horizontalAdvance(QStringLiteral("SW1A 1AA")) <= field->contentsRect().width());
+}
+
+void TestGuestManagementWindow::postcodeIsStoredAsTyped_data()
+{
+    QTest::addColumn<QString>("zip");
+    QTest::addColumn<QString>("city");
+    QTest::newRow("British") << "SW1A 1AA" << "London";
+    QTest::newRow("Dutch") << "1012 AB" << "Amsterdam";
+    QTest::newRow("British, other") << "EC1A 1BB" << "London";
+    QTest::newRow("German") << "80331" << "München";
+    QTest::newRow("Austrian with hyphen") << "A-1010" << "Wien";
+}
+
+void TestGuestManagementWindow::postcodeIsStoredAsTyped()
+{
+    QFETCH(QString, zip);
+    QFETCH(QString, city);
+    QVERIFY(PostalCodeService::instance()->load());
+    const QString placeLine = zip + QLatin1Char(' ') + city;
+
+    // A stored code survives a save of another field from the card.
+    Guest guest;
+    guest.last_name = QStringLiteral("Smith");
+    guest.zip = zip;
+    guest.city = city;
+    const int stored = store->guestService().addGuest(guest);
+    auto window = openWindow();
+    window->selectGuestById(stored);
+    QCOMPARE(window->zipCombo->currentText(), zip);
+    window->streetEdit->setText(QStringLiteral("Baker Street 1"));
+    window->saveCurrentGuest();
+    const Guest *saved = store->guestService().guestById(stored);
+    QCOMPARE(saved->street, QStringLiteral("Baker Street 1"));
+    QCOMPARE(saved->zip, zip);
+    QVERIFY2(InvoiceRecipient::addressOf(*saved).split(QLatin1Char('\n')).contains(placeLine),
+             qPrintable(InvoiceRecipient::addressOf(*saved)));
+
+    // A code typed into a new card, the completion offered as it is typed.
+    window->onAddNewGuest();
+    window->lastNameEdit->setText(QStringLiteral("Jones"));
+    window->zipCombo->setFocus();
+    QTest::keyClicks(window->zipCombo->lineEdit(), zip);
+    window->cityEdit->setText(city);
+    QCOMPARE(window->zipCombo->currentText(), zip);
+    window->saveCurrentGuest();
+    const int typed = window->currentGuest();
+    QVERIFY(typed > 0 && typed != stored);
+    QCOMPARE(store->guestService().guestById(typed)->zip, zip);
+    QCOMPARE(store->guestService().guestById(typed)->city, city);
+    QCOMPARE(prompts->requests.size(), 0);
 }
 
 void TestGuestManagementWindow::wheelLeavesClosedCombosAlone()

@@ -107,8 +107,11 @@ void TestPostalCodeService::normalizing_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("normalized");
     QTest::addColumn<QString>("fromCompletion");
-    QTest::newRow("blanks around, hyphen") << QStringLiteral(" 10-115 ") << QStringLiteral("10115") << QStringLiteral("10115");
-    QTest::newRow("inner blank ends a completion") << QStringLiteral("10 115") << QStringLiteral("10115") << QStringLiteral("10");
+    // A typed code keeps its blanks and hyphens; only lookups normalize.
+    QTest::newRow("blanks around, hyphen") << QStringLiteral(" 10-115 ") << QStringLiteral("10115") << QStringLiteral("10-115");
+    QTest::newRow("inner blank") << QStringLiteral("10 115") << QStringLiteral("10115") << QStringLiteral("10 115");
+    QTest::newRow("British") << QStringLiteral("SW1A 1AA ") << QStringLiteral("SW1A1AA") << QStringLiteral("SW1A 1AA");
+    QTest::newRow("Dutch") << QStringLiteral("1012 AB") << QStringLiteral("1012AB") << QStringLiteral("1012 AB");
     QTest::newRow("completion text") << QStringLiteral("10115 — Berlin") << QStringLiteral("10115—Berlin")
                                      << QStringLiteral("10115");
 }
