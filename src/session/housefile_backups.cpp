@@ -54,7 +54,7 @@ CloudBackupService &HouseFile::cloudBackup()
 void HouseFile::backupOnClose()
 {
     CloudBackupService *service = m_cloudBackup;
-    if (!service || !model() || m_filePath.isEmpty())
+    if (!service || !model() || m_filePath.isEmpty() || !holdsFile())
         return;
     if (service->isEnabled() && service->backupOnClose() && service->isBackupDue())
         service->backupAtClose(m_filePath);
