@@ -110,7 +110,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_rooms = new RoomCommands(*m_context, hooks);
     AccountActions::Hooks accountHooks;
     accountHooks.closeGuestWindows = [this] { return m_guests->closeGuestWindows(); };
-    accountHooks.quit = [this] { onQuit(); };
+    accountHooks.quit = [this] { endAfterSignOut(); };
     m_accounts = new AccountActions(*m_context, hooks, accountHooks);
     SettingsActions::Hooks settingsHooks;
     settingsHooks.refreshViews = [this] {
@@ -310,6 +310,19 @@ void MainWindow::closeEvent(QCloseEvent *event)
     m_houseFile->backupOnClose();
     m_closeHandled = true;
     event->accept();
+}
+
+void MainWindow::endAfterSignOut()
+{
+    // The sign-out saved this session's work; only what came in since (over
+    // the REST API) is saved once more. Closing a hidden window would not
+    // end the program, and its auto-save would go on writing: it ends here.
+    if (m_houseFile->isModified())
+        saveDataAndWait();
+    saveWindowState();
+    m_houseFile->backupOnClose();
+    m_closeHandled = true;
+    QCoreApplication::quit();
 }
 
 void MainWindow::setDataStore(std::unique_ptr<DataStore> newModel)

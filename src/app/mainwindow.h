@@ -249,6 +249,9 @@ private:
     // Data file, start-up and backups (mainwindow_data.cpp): the questions
     // and messages around the HouseFile.
     void connectHouseFile();
+    // Nobody signed in again after a sign-out: the program ends with its
+    // window hidden.
+    void endAfterSignOut();
     void onHouseFileLoaded(HouseFile::LoadResult result, const QString &error);
     void onSaveFinished(const AsyncDataSaver::Outcome &outcome, bool shown);
     void onLinkedInvoicesReconciled(int count, const QString &fileName);

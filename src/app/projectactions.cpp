@@ -3,6 +3,7 @@
 #include "app/projectactions.h"
 
 #include "app/appcontext.h"
+#include "app/datafileheld.h"
 #include "app/rightcheck.h"
 #include "model/datastore.h"
 #include "session/housefile.h"
@@ -73,7 +74,10 @@ void ProjectActions::open()
     if (path.isEmpty())
         return;
     if (!file.open(path)) {
-        QMessageBox::critical(m_hooks.window, tr("Fehler"), tr("Fehler beim Laden des Projekts."));
+        if (file.refusedBy())
+            DataFileHeld::tell(m_hooks.window, path, *file.refusedBy(), tr("Das Projekt wurde nicht geöffnet."));
+        else
+            QMessageBox::critical(m_hooks.window, tr("Fehler"), tr("Fehler beim Laden des Projekts."));
         return;
     }
     m_hooks.showStatus(tr("Projekt geladen: %1").arg(QFileInfo(path).fileName()), 0);
@@ -92,7 +96,10 @@ void ProjectActions::saveAs()
     const bool ok = file.saveAs(path);
     m_hooks.showBusy(false, QString());
     if (!ok) {
-        QMessageBox::warning(m_hooks.window, tr("Fehler"), tr("Konnte JSON nicht speichern."));
+        if (file.refusedBy())
+            DataFileHeld::tell(m_hooks.window, path, *file.refusedBy(), tr("Die Datei wurde nicht überschrieben."));
+        else
+            QMessageBox::warning(m_hooks.window, tr("Fehler"), tr("Konnte JSON nicht speichern."));
         return;
     }
     path = file.filePath();

@@ -2,10 +2,12 @@
 
 #include "app/accountactions.h"
 #include "app/appcontext.h"
+#include "app/datafileheld.h"
 #include "app/firststart.h"
 #include "app/mainwindow.h"
 
 #include "onboarding_ui/firstadmindialog.h"
+#include "session/housefile.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -26,6 +28,15 @@ namespace WindowStart {
 
 bool run(MainWindow &window, bool firstStart)
 {
+    // Another program works on this file: its newer work is never written
+    // over, and nothing of this one starts.
+    const HouseFile &file = window.houseFile();
+    if (!file.holdsFile()) {
+        DataFileHeld::tell(&window, file.filePath(), file.refusedBy().value_or(DataFileLock::Holder()),
+                           QCoreApplication::translate("WindowStart",
+                                                       "Quelmont wird beendet, ohne die Datei zu verändern."));
+        return false;
+    }
     if (!firstStart) {
         // The sign-in takes a while; the file is read meanwhile, and
         // nothing of it is shown before initializeData.

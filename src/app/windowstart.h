@@ -8,8 +8,9 @@ class MainWindow;
 // start's dialogs, then the data taken over.
 namespace WindowStart {
 
-// False when nobody signed in: the program ends, and the file read
-// meanwhile is dropped unseen.
+// False when another program holds the data file (after saying who) or
+// nobody signed in: the program ends, and the file read meanwhile is
+// dropped unseen.
 bool run(MainWindow &window, bool firstStart);
 
 } // namespace WindowStart

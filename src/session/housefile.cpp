@@ -24,6 +24,8 @@ HouseFile::HouseFile(HouseSession &session, const QString &dataDir, const QStrin
     , m_filePath(filePath)
 {
     qRegisterMetaType<LoadedStoreResult>("LoadedStoreResult");
+    // Before anything reads or writes it: one program per data file.
+    claim(m_filePath, m_lock);
     // A data file found at start is the only copy of the data until it has
     // been taken over; without one there is nothing to protect.
     m_ready = !hasContentOnDisk();
@@ -49,6 +51,17 @@ HouseFile::~HouseFile()
 DataStore *HouseFile::model() const
 {
     return m_session.model().get();
+}
+
+bool HouseFile::claim(const QString &path, DataFileLock &claimed)
+{
+    m_refusedBy.reset();
+    if (path.isEmpty() || m_lock.holds(path) || claimed.take(path))
+        return true;
+    m_refusedBy = claimed.holder();
+    qWarning("[HouseFile] %s is held by another program (pid %lld on %s)", qPrintable(path),
+             m_refusedBy->pid, qPrintable(m_refusedBy->host));
+    return false;
 }
 
 bool HouseFile::hasContentOnDisk() const
@@ -129,6 +142,8 @@ bool HouseFile::setUnloadedFileAside()
 {
     if (m_ready)
         return true;
+    if (!holdsFile())
+        return false; // another program's file
     if (hasContentOnDisk()) {
         const QString aside = AtomicFile::moveAside(m_filePath);
         if (aside.isEmpty()) {
@@ -292,6 +307,7 @@ void HouseFile::newProject()
     waitForSaves();
     setUnloadedFileAside();
     m_filePath.clear();
+    m_lock.release();
     replaceModel(std::make_unique<DataStore>());
 }
 
@@ -301,8 +317,13 @@ bool HouseFile::open(const QString &path)
     loaded->setSecretCodec(m_session.secretCodec());
     if (!JsonPersistence::loadFromFile(*loaded, path))
         return false;
+    DataFileLock claimed;
+    if (!claim(path, claimed))
+        return false;
     waitForSaves();
     setUnloadedFileAside();
+    if (!claimed.dataFilePath().isEmpty())
+        m_lock = std::move(claimed);
     m_filePath = path;
     replaceModel(std::move(loaded));
     return true;

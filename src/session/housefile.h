@@ -2,6 +2,7 @@
 
 #include "persistence/asyncdatasaver.h"
 #include "persistence/loadedstoreresult.h"
+#include "session/datafilelock.h"
 
 #include <QFileInfoList>
 #include <QFutureWatcher>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class HouseSession;
 class CloudBackupService;
@@ -43,6 +45,13 @@ public:
     DataStore *model() const;
     QString dataDir() const { return m_dataDir; }
     QString filePath() const { return m_filePath; }
+    // The data file is this program's: its lock is held (or it has no
+    // file). False when another program held it at start; nothing is then
+    // read, saved or moved, and the program ends.
+    bool holdsFile() const { return m_filePath.isEmpty() || m_lock.holds(m_filePath); }
+    // Who held the file the last start, open() or saveAs() was refused;
+    // empty when the last one was not refused for that.
+    const std::optional<DataFileLock::Holder> &refusedBy() const { return m_refusedBy; }
     // A file exists at the path and is not empty.
     bool hasContentOnDisk() const;
     qint64 fileSize() const;
@@ -98,7 +107,9 @@ public:
     void loadDemo();
 
     // Project commands. The previous file is set aside when it was never
-    // taken over; the new project has no file until one is picked.
+    // taken over; the new project has no file until one is picked. Each
+    // takes the lock of the new file and gives up the old one; a file
+    // another program holds is refused (false, refusedBy() says who).
     void newProject();
     bool open(const QString &path);
     // Writes the model to the path (".json" added where missing) and makes
@@ -176,6 +187,9 @@ private:
     void followModel(const std::shared_ptr<DataStore> &model);
     void setModified(bool modified);
     void refilled();
+    // The lock of another file than the current one, into claimed; true
+    // when the file is this program's (or already the current one).
+    bool claim(const QString &path, DataFileLock &claimed);
 
     HouseSession &m_session;
     QString m_dataDir;
@@ -198,4 +212,6 @@ private:
     QHash<quint64, quint64> m_savedChanges; // save id -> changes it holds
     QVariantMap m_knownBackupSettings; // of the last file read, for the restore
     CloudBackupService *m_cloudBackup = nullptr;
+    DataFileLock m_lock;
+    std::optional<DataFileLock::Holder> m_refusedBy;
 };

@@ -60,7 +60,7 @@ CloudBackupService &HouseFile::cloudBackup()
 void HouseFile::backupOnClose()
 {
     CloudBackupService *service = m_cloudBackup;
-    if (!service || !model() || m_filePath.isEmpty() || saveGate() == SaveGate::ReadOnly)
+    if (!service || !model() || m_filePath.isEmpty() || !holdsFile() || saveGate() == SaveGate::ReadOnly)
         return;
     if (service->isEnabled() && service->backupOnClose() && service->isBackupDue())
         service->backupAtClose(m_filePath);

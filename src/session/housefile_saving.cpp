@@ -21,7 +21,7 @@ QString withSuffix(const QString &path, const QString &suffix)
 
 HouseFile::SaveGate HouseFile::saveGate() const
 {
-    if (!m_ready || m_loading)
+    if (!m_ready || m_loading || !holdsFile())
         return SaveGate::NotReady; // the data file found at start is not ours yet
     if (m_saveBlocked)
         return SaveGate::Blocked;
@@ -96,6 +96,10 @@ bool HouseFile::saveAs(const QString &chosenPath)
     if (!model() || m_loading || saveGate() == SaveGate::ReadOnly)
         return false;
     const QString path = withSuffix(chosenPath, QStringLiteral(".json"));
+    // Another program's file is never written over.
+    DataFileLock claimed;
+    if (!claim(path, claimed))
+        return false;
     // Through the saver, so this write is serialised with every other one.
     waitForSaves();
     AsyncDataSaver::Request request;
@@ -111,6 +115,8 @@ bool HouseFile::saveAs(const QString &chosenPath)
     disconnect(watch);
     if (!ok)
         return false;
+    if (!claimed.dataFilePath().isEmpty())
+        m_lock = std::move(claimed);
     m_filePath = path;
     // The file the user chose holds this model now.
     setReady(true);
