@@ -48,6 +48,7 @@ GuestManagementWindow::GuestManagementWindow(DataStore *store, QWidget *parent)
         refreshGroupTree();
         connect(store, &DataStore::changed, this, &GuestManagementWindow::onModelChanged);
     }
+    applyEditRight();
 
     autoSaveTimer = new QTimer(this);
     autoSaveTimer->setInterval(5000);
@@ -477,7 +478,7 @@ void GuestManagementWindow::onDeleteCustomGroup()
 
 bool GuestManagementWindow::askToSaveBeforeLeaving(const QString &text)
 {
-    if (!hasUnsavedChanges)
+    if (!hasUnsavedChanges || !mayChangeGuests())
         return true;
     MessagePrompt::Request request;
     request.parent = this;
@@ -578,7 +579,7 @@ void GuestManagementWindow::setTargetBooking(int bookingId, const QString &label
 
 void GuestManagementWindow::closeEvent(QCloseEvent *event)
 {
-    if (hasUnsavedChanges) {
+    if (hasUnsavedChanges && mayChangeGuests()) {
         MessagePrompt::Request request;
         request.parent = this;
         request.icon = QMessageBox::Question;

@@ -148,6 +148,11 @@ private:
     void refreshGroupTreeKeepingCurrent();
     // Yes saves, No drops, Cancel stays; false for Cancel.
     bool askToSaveBeforeLeaving(const QString &text);
+    // The model's gate decides; a user who may not change guests reads the
+    // card, types nothing into it and is asked nothing.
+    bool mayChangeGuests() const;
+    void applyEditRight();
+    void applyEditRight(const ContactRow &row);
     void onModelChanged(const ModelChange &change);
     void followOutsideChanges();
 
@@ -263,6 +268,7 @@ private:
     QCheckBox *consentGuestCardCheck = nullptr;
     QComboBox *debtorAccountCombo = nullptr;
     QVBoxLayout *communicationLayout = nullptr;
+    QPushButton *addContactButton = nullptr;
     QPushButton *saveButton = nullptr;
     QTextEdit *noteEdit = nullptr;
     QPushButton *addNoteButton = nullptr;

@@ -74,6 +74,7 @@ void GuestManagementWindow::addCommunicationRow(const QString &type, const QStri
     connect(row.primaryCheck, &QCheckBox::stateChanged, this, [this] { onFieldChanged(); });
     connect(row.removeButton, &QPushButton::clicked, this, &GuestManagementWindow::onRemoveCommunication);
 
+    applyEditRight(row);
     communicationLayout->addWidget(row.widget);
     contactRows.append(row);
 }
@@ -90,6 +91,8 @@ void GuestManagementWindow::removeAllContactRows()
 
 void GuestManagementWindow::onAddCommunication()
 {
+    if (!mayChangeGuests())
+        return;
     addCommunicationRow(QString(), QString(), 0);
     hasUnsavedChanges = true;
 }

@@ -178,6 +178,7 @@ void GuestManagementWindow::loadGuestData(int guestId)
 
     hasUnsavedChanges = false;
     isLoading = false;
+    applyEditRight();
     updateSaveButtonVisibility();
     updateDetailHeader();
 }
@@ -219,15 +220,49 @@ void GuestManagementWindow::clearForm()
 
     hasUnsavedChanges = false;
     isLoading = false;
+    applyEditRight();
     updateSaveButtonVisibility();
     updateDetailHeader();
 }
 
 // ---- Tracking edits ----------------------------------------------------------
 
+bool GuestManagementWindow::mayChangeGuests() const
+{
+    return EditAccess::mayEdit(store, EditArea::Guests);
+}
+
+void GuestManagementWindow::applyEditRight()
+{
+    const bool editable = mayChangeGuests();
+    for (QLineEdit *edit : {titleEdit, firstNameEdit, lastNameEdit, companyNameEdit, departmentEdit,
+                            positionEdit, individualSalutationEdit, streetEdit, street2Edit, poBoxEdit, cityEdit})
+        edit->setReadOnly(!editable);
+    for (QAbstractSpinBox *box : std::initializer_list<QAbstractSpinBox *>{birthdayEdit, firstContactEdit, discountSpin})
+        box->setReadOnly(!editable);
+    noteEdit->setReadOnly(!editable);
+    // Combo boxes and check boxes have no read-only state.
+    for (QWidget *widget : std::initializer_list<QWidget *>{
+             genderCombo, zipCombo, countryCombo, federalStateCombo, languageCombo, debtorAccountCombo, companyCheck,
+             consentEvaluationCheck, consentMarketingCheck, consentGuestCardCheck, saveButton, addNoteButton,
+             addContactButton, addressFormatButton, newGuestButton, deleteGuestButton, importButton, addGroupButton,
+             editGroupButton, deleteGroupButton})
+        widget->setEnabled(editable);
+    for (const ContactRow &row : std::as_const(contactRows))
+        applyEditRight(row);
+}
+
+void GuestManagementWindow::applyEditRight(const ContactRow &row)
+{
+    const bool editable = mayChangeGuests();
+    row.valueEdit->setReadOnly(!editable);
+    for (QWidget *widget : std::initializer_list<QWidget *>{row.typeCombo, row.primaryCheck, row.removeButton})
+        widget->setEnabled(editable);
+}
+
 void GuestManagementWindow::onFieldChanged()
 {
-    if (isLoading)
+    if (isLoading || !mayChangeGuests())
         return;
     hasUnsavedChanges = true;
     updateSaveButtonVisibility();
@@ -237,6 +272,8 @@ void GuestManagementWindow::onFieldChanged()
 void GuestManagementWindow::onCompanyCheckChanged(Qt::CheckState state)
 {
     companyNameEdit->setEnabled(state == Qt::Checked);
+    if (!mayChangeGuests())
+        return;
     hasUnsavedChanges = true;
     updateSaveButtonVisibility();
     updateDetailHeader();
@@ -558,7 +595,8 @@ void GuestManagementWindow::mergeWithDuplicate(Guest &record, int duplicateId)
 
 void GuestManagementWindow::onAutoSave()
 {
-    if (hasUnsavedChanges && store && !isNewGuest && currentGuestId > 0 && !isSaving) {
+    // A refused save is said where the user saves, never by the timer.
+    if (hasUnsavedChanges && store && !isNewGuest && currentGuestId > 0 && !isSaving && mayChangeGuests()) {
         autoSaving = true;
         saveCurrentGuest();
         autoSaving = false;

@@ -92,7 +92,7 @@ private slots:
     void groupsFollowOutsideChangesRowByRow_data();
     void groupsFollowOutsideChangesRowByRow();
     void cardWithEditsIsNotWrittenOverAChangeElsewhere();
-    void readOnlyUserIsRefused();
+    void readOnlyUserReadsTheCardOnly();
     void openingChangesNothing_data();
     void openingChangesNothing();
 
@@ -1304,7 +1304,7 @@ void TestGuestManagementWindow::cardWithEditsIsNotWrittenOverAChangeElsewhere()
     QCOMPARE(store->guestCount(), 0);
 }
 
-void TestGuestManagementWindow::readOnlyUserIsRefused()
+void TestGuestManagementWindow::readOnlyUserReadsTheCardOnly()
 {
     class ReadOnly : public EditGate
     {
@@ -1315,11 +1315,50 @@ void TestGuestManagementWindow::readOnlyUserIsRefused()
     EditGate::install(*store, std::make_unique<ReadOnly>());
     auto window = openWindow();
     window->selectGuestById(anna);
+    QCOMPARE(window->currentGuest(), anna);
+
+    // Typing goes nowhere, and nothing that would change a guest is offered.
+    window->cityEdit->setFocus();
+    QTest::keyClicks(window->cityEdit, QStringLiteral("Graz"));
+    QVERIFY(window->cityEdit->text().isEmpty());
+    QTest::keyClicks(window->noteEdit, QStringLiteral("Notiz"));
+    QVERIFY(window->noteEdit->toPlainText().isEmpty());
+    for (QLineEdit *edit : {window->firstNameEdit, window->lastNameEdit, window->streetEdit, window->cityEdit,
+                            window->contactRows.first().valueEdit})
+        QVERIFY(edit->isReadOnly());
+    QVERIFY(window->birthdayEdit->isReadOnly());
+    QVERIFY(window->discountSpin->isReadOnly());
+    for (QWidget *widget : std::initializer_list<QWidget *>{
+             window->genderCombo, window->zipCombo, window->countryCombo, window->companyCheck,
+             window->consentMarketingCheck, window->saveButton, window->newGuestButton, window->deleteGuestButton,
+             window->importButton, window->addGroupButton, window->deleteGroupButton, window->addNoteButton,
+             window->addContactButton, window->contactRows.first().removeButton})
+        QVERIFY2(!widget->isEnabled(), qPrintable(widget->metaObject()->className()));
+    // Reading stays open: the list, the tabs, the export.
+    QVERIFY(window->exportButton->isEnabled());
+    QVERIFY(window->guestTable->isEnabled());
+
+    // Not even a change from elsewhere in the card makes a save due: the
+    // timer asks nothing, and neither does closing.
     window->cityEdit->setText(QStringLiteral("Graz"));
-    QTest::mouseClick(window->saveButton, Qt::LeftButton);
+    QVERIFY(!window->hasPendingChanges());
+    window->autoSaveTimer->setInterval(5);
+    QTest::qWait(40);
+    QVERIFY(window->close());
+    QCOMPARE(prompts->titles(), QStringList());
+    // The save itself still asks the gate.
+    window->saveCurrentGuest();
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Keine Berechtigung")});
     QCOMPARE(prompts->lastText(), QStringLiteral("Nur Lesen."));
     QVERIFY(store->guestService().guestById(anna)->city.isEmpty());
+
+    // A model the user may change opens the card again.
+    DataStore other;
+    window->setDataStore(&other);
+    QVERIFY(!window->cityEdit->isReadOnly());
+    QVERIFY(window->saveButton->isEnabled());
+    QVERIFY(window->contactRows.first().removeButton->isEnabled());
+    window->setDataStore(nullptr);
 }
 
 void TestGuestManagementWindow::openingChangesNothing_data()
