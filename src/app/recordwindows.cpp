@@ -137,10 +137,14 @@ void RecordWindows::showOpenInvoices()
 
 void RecordWindows::importICal()
 {
-    if (!runOnModel<ICalImportDialog>(tr("Keine Daten verfügbar.")))
-        return;
-    // The views followed the model's change signals already; the file is
-    // saved by the next save as usual.
-    m_context.auditTrail().logImport(QStringLiteral("iCal"), QString(), 0);
-    m_back.repaintCalendar();
+    // Only an import that made bookings is logged; the views followed the
+    // model's change signals already, and the file is saved by the next
+    // save as usual.
+    const bool ran = runOnModel<ICalImportDialog>(tr("Keine Daten verfügbar."), [this](ICalImportDialog &dialog) {
+        connect(&dialog, &ICalImportDialog::imported, this, [this](const QString &source, int bookings) {
+            m_context.auditTrail().logImport(QStringLiteral("iCal"), source, bookings);
+        });
+    });
+    if (ran)
+        m_back.repaintCalendar();
 }

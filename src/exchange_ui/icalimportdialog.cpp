@@ -273,5 +273,6 @@ void ICalImportDialog::onImportClicked()
     else
         MessagePrompt::warning(this, tr("Import"),
                                done + QStringLiteral("\n\n") + tr("Nicht importiert:\n%1").arg(error));
+    emit imported(m_pathEdit->text(), created);
     accept();
 }

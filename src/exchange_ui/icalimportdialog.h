@@ -33,6 +33,11 @@ public:
     using FileAsker = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
     void setFileAsker(FileAsker asker) { m_fileAsker = std::move(asker); }
 
+signals:
+    // Bookings were made from the file at `source`; a cancelled or empty
+    // import says nothing.
+    void imported(const QString &source, int bookings);
+
 private slots:
     void onBrowseClicked();
     void onImportClicked();

@@ -252,6 +252,28 @@ private slots:
         QVERIFY(window.statusBar()->isAncestorOf(status));
     }
 
+    void icalImportOnlyForWhoMayBook_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("read-only") << "gast" << false;
+        QTest::newRow("reception") << "theke" << true;
+    }
+
+    void icalImportOnlyForWhoMayBook()
+    {
+        QFETCH(QString, account);
+        QFETCH(bool, enabled);
+        makeAccounts();
+        MainWindow window;
+        prompts->attach(&window);
+        window.context().setLoginPrompt(loginAs(account));
+        QVERIFY(window.accounts().requireLogin());
+        QAction *entry = menuEntry(window, QStringLiteral("Verwaltung"), QStringLiteral("iCal-Import..."));
+        QVERIFY(entry);
+        QCOMPARE(entry->isEnabled(), enabled);
+    }
+
     void withoutAccountsNothingIsAsked()
     {
         int asked = 0;
