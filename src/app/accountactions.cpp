@@ -5,6 +5,7 @@
 #include "app/rightcheck.h"
 #include "app/startup.h"
 #include "onboarding_ui/firstadmindialog.h"
+#include "session/housefile.h"
 #include "ui/messageprompt.h"
 #include "users/auditlogger.h"
 #include "users/rights.h"
@@ -147,8 +148,10 @@ void AccountActions::onLogout()
     if (MessagePrompt::question(m_hooks.window, tr("Abmelden"), tr("Möchten Sie sich wirklich abmelden?"))
         != QMessageBox::Yes)
         return;
-    // What this session changed is on disk before anybody else logs in.
-    if (!m_hooks.saveAndWait()
+    // What this session changed is on disk before anybody else logs in;
+    // with nothing changed the file stays as it is.
+    const HouseFile *file = m_context.houseFile();
+    if ((!file || file->isModified()) && !m_hooks.saveAndWait()
         && MessagePrompt::question(m_hooks.window, tr("Abmelden"),
                                    tr("Die Daten konnten nicht gespeichert werden.\nTrotzdem abmelden?"))
                != QMessageBox::Yes)

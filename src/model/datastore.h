@@ -162,6 +162,20 @@ public:
     // The same under the write lock.
     void invalidateCaches();
 
+    // While one lives, the changes the model reports are its own upkeep
+    // (ModelChange::upkeep). For the GUI thread, where changes are made.
+    class Upkeep
+    {
+    public:
+        explicit Upkeep(DataStore &store) : m_store(store) { ++m_store.m_upkeepDepth; }
+        ~Upkeep() { --m_store.m_upkeepDepth; }
+        Upkeep(const Upkeep &) = delete;
+        Upkeep &operator=(const Upkeep &) = delete;
+
+    private:
+        DataStore &m_store;
+    };
+
 signals:
     void changed(const ModelChange &change);
 
@@ -177,6 +191,7 @@ private:
 
     ModelData m_d;
     QString m_lastError;
+    int m_upkeepDepth = 0; // Upkeep scopes alive
 
     std::unique_ptr<GuestRepository> m_guestRepository;
     std::unique_ptr<BookingRepository> m_bookingRepository;

@@ -164,6 +164,8 @@ QList<Guest> GuestService::guestsInGroup(int groupId) const
 
 void GuestService::rebuildSystemGuestGroups()
 {
+    // Brought up to date for whoever looks; not a change of the house.
+    const DataStore::Upkeep upkeep(m_store);
     ChangeNotice notice(m_store, ModelChange::GuestGroup, ModelChange::Changed);
     QWriteLocker locker(lock());
     // Groups that are right already stay as they are: a window that only

@@ -244,6 +244,8 @@ void InvoiceService::updateInvoicePaymentStates()
 
 void InvoiceService::applyDocumentUpkeep(const DocumentUpkeep &upkeep)
 {
+    // Repairs what the file holds; saved along with the next change.
+    const DataStore::Upkeep scope(m_store);
     if (upkeep.folds()) {
         consolidateGroupDocuments();
         return;

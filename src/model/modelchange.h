@@ -45,6 +45,9 @@ struct ModelChange {
     Kind kind = All;
     Action action = Changed;
     QList<int> ids;
+    // Made by the model itself (defaults, repairs after a load), not by a
+    // person: shown like any change, but nothing to save on its own.
+    bool upkeep = false;
 
     bool touches(Kind k) const { return kind == k || kind == All; }
 };

@@ -89,6 +89,7 @@ public:
     {
         m_change.kind = kind;
         m_change.action = action;
+        m_change.upkeep = store.m_upkeepDepth > 0;
     }
     ~ChangeNotice()
     {

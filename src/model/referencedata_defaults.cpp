@@ -6,8 +6,6 @@
 #include <QCoreApplication>
 #include <QWriteLocker>
 
-
-
 void ReferenceData::ensureDefaultPaymentMethods()
 {
     if (!d().payment_methods.isEmpty())
@@ -57,6 +55,8 @@ void ReferenceData::ensureDefaultProperty()
 
 VatRate *ReferenceData::ensureDefaultVatRates()
 {
+    // Defaults, not a change of the house: saved with the next one.
+    const DataStore::Upkeep upkeep(m_store);
     ChangeNotice notice(m_store, ModelChange::VatRate, ModelChange::Added);
     QWriteLocker locker(lock());
     for (VatRate &rate : d().vat_rates) {

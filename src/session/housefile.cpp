@@ -116,8 +116,10 @@ void HouseFile::followModel(const std::shared_ptr<DataStore> &model)
     m_changeCount = 0;
     m_savedChanges.clear();
     setModified(false);
-    connect(model.get(), &DataStore::changed, this, [this, held = model.get()] {
-        if (held != this->model())
+    connect(model.get(), &DataStore::changed, this, [this, held = model.get()](const ModelChange &change) {
+        // The model's own defaults and repairs go along with the next real
+        // change; alone they are no reason to write the file.
+        if (held != this->model() || change.upkeep)
             return;
         ++m_changeCount;
         setModified(true);

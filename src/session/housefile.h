@@ -136,12 +136,14 @@ public:
     bool lastSaveOk() const { return m_lastSaveOk; }
     void waitForSaves();
     // Changed since the last save that wrote the current content (a model
-    // taken over or replaced starts unchanged).
+    // taken over or replaced starts unchanged; the model's own upkeep
+    // changes nothing here).
     bool isModified() const { return m_modified; }
     // A save whose caller reports the outcome itself; false when the saver
     // finished without writing it.
     bool saveQuietlyAndWait(AsyncDataSaver::Outcome *outcome);
-    // The auto-save with a backup copy; does nothing while the gate is shut.
+    // The auto-save with a backup copy; does nothing while the gate is shut
+    // or nothing was changed since the last save.
     void autoSave();
     // The interval of the current model's backup settings (5 minutes
     // without a model, none when switched off).

@@ -147,7 +147,8 @@ void HouseFile::onSaverFinished(const AsyncDataSaver::Outcome &outcome)
 
 void HouseFile::autoSave()
 {
-    if (!model() || saveGate() != SaveGate::Open)
+    // An unchanged model would only rewrite the file and add a backup copy.
+    if (!model() || !m_modified || saveGate() != SaveGate::Open)
         return;
     requestSave(true);
 }

@@ -5,6 +5,8 @@
 #include "app/accountactions.h"
 #include "app/appcontext.h"
 #include "model/datastore.h"
+#include "model/referencedata.h"
+#include "session/housefile.h"
 #include "support/testappdata.h"
 #include "support/testmain.h"
 #include "users/user.h"
@@ -19,6 +21,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -296,6 +299,29 @@ private slots:
         QVERIFY(scene.signedIn().isEmpty());
         QVERIFY(!scene.window.isVisible());
         QVERIFY(scene.line()->isHidden());
+    }
+
+    void logoutSavesOnlyAChange()
+    {
+        AccountsScene scene;
+        QTemporaryDir dir;
+        HouseFile &file = scene.context.openHouseFile(dir.path(), dir.filePath(QStringLiteral("data.json")));
+        scene.context.users().setCurrentUserId(scene.addAccount("chefin", User::Admin));
+        int asked = 0;
+        scene.nextLogin(scene.context.users().currentUser()->id, &asked);
+        scene.prompts.answers << QMessageBox::Yes;
+        scene.accounts->onLogout();
+        QCOMPARE(asked, 1);
+        QCOMPARE(scene.saves, 0);
+
+        Room room;
+        room.name = QStringLiteral("101");
+        QVERIFY(scene.context.model()->reference().addRoom(room) > 0);
+        QVERIFY(file.isModified());
+        scene.prompts.answers << QMessageBox::Yes;
+        scene.accounts->onLogout();
+        QCOMPARE(asked, 2);
+        QCOMPARE(scene.saves, 1);
     }
 
     void logoutStopsWhereItShould_data()

@@ -296,6 +296,10 @@ void TestMainWindowData::autoSaveProblemsAreShown()
     // is named.
     const QByteArray before = readFile(dataFile());
     QVERIFY(before.size() > 1024);
+    // An auto-save writes only a change.
+    Room another;
+    another.name = QStringLiteral("102");
+    window.dataStore()->reference().addRoom(another);
     {
         FileSizeLimit limit(1024);
         QVERIFY(limit.isActive());

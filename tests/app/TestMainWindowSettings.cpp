@@ -331,7 +331,10 @@ void TestMainWindowSettings::servicePasswordsNeitherInTheFileNorInABackup()
         button(settings, "OK")->click();
     });
     window.waitForPendingSaves();
-    // An auto-save leaves its copy in the backup folder.
+    // An auto-save of the next change leaves its copy in the backup folder.
+    Room room;
+    room.name = QStringLiteral("Bergblick");
+    window.dataStore()->reference().addRoom(room);
     QVERIFY(QMetaObject::invokeMethod(&window, "onAutoSave"));
     window.waitForPendingSaves();
     const QFileInfoList backups = BackupRotation::listBackups(

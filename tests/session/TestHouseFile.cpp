@@ -7,6 +7,7 @@
 #include "support/testmain.h"
 
 #include "model/datastore.h"
+#include "model/guestservice.h"
 #include "model/secretcodec.h"
 #include "model/referencedata.h"
 #include "persistence/backuprotation.h"
@@ -15,6 +16,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -108,6 +113,7 @@ private slots:
     void projectCommands();
     void failingWriteLeavesTheOldFile();
     void autoSaveKeepsABackupAndRestoreReadsIt();
+    void defaultsMadeAtLoadWaitForARealChange();
     void contextCodecReachesEveryModelItHolds();
 };
 
@@ -383,7 +389,10 @@ void TestHouseFile::autoSaveKeepsABackupAndRestoreReadsIt()
     QVERIFY(f.document->backupCopies().isEmpty());
 
     f.reopen();
-    f.document->setModel(storeWithRoom(QStringLiteral("Aus Backup")));
+    f.document->setModel(std::make_shared<DataStore>());
+    Room room;
+    room.name = QStringLiteral("Aus Backup");
+    f.document->model()->reference().addRoom(room);
     f.document->autoSave();
     f.document->waitForSaves();
     QVERIFY(QFile::exists(f.path()));
@@ -411,6 +420,69 @@ void TestHouseFile::autoSaveKeepsABackupAndRestoreReadsIt()
     QCOMPARE(firstRoomName(*f.document), QStringLiteral("Aus Backup"));
     QVERIFY(!f.document->restoreBackup(f.dir.filePath(QStringLiteral("fehlt.json")), error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestHouseFile::defaultsMadeAtLoadWaitForARealChange()
+{
+    Fixture f;
+    {
+        // A file from before payment methods were kept.
+        auto store = storeWithRoom(QStringLiteral("101"));
+        QVERIFY(JsonPersistence::saveToFile(*store, f.path()));
+        QJsonObject root = QJsonDocument::fromJson(readFile(f.path())).object();
+        QVERIFY(root.contains(QStringLiteral("payment_methods")));
+        root.remove(QStringLiteral("payment_methods"));
+        writeFile(f.path(), QJsonDocument(root).toJson());
+    }
+    const QByteArray before = readFile(f.path());
+    f.reopen();
+    QSignalSpy loaded(f.document, &HouseFile::loadFinished);
+    QVERIFY(f.document->startLoad());
+    QVERIFY(loaded.wait());
+    QCOMPARE(loaded.first().first().value<HouseFile::LoadResult>(), HouseFile::LoadResult::Loaded);
+    DataStore &store = *f.document->model();
+    QCOMPARE(store.paymentMethods().size(), 3);
+
+    // What the model brings up to date by itself changes nothing to save.
+    store.guestService().rebuildSystemGuestGroups();
+    QVERIFY(!store.guestService().guestGroups().isEmpty());
+    store.reference().ensureDefaultVatRates();
+    QVERIFY(!f.document->isModified());
+    f.document->autoSave();
+    f.document->waitForSaves();
+    QCOMPARE(readFile(f.path()), before);
+    QVERIFY(f.document->backupCopies().isEmpty());
+
+    // The next change a person makes saves the defaults along.
+    Guest guest;
+    guest.last_name = QStringLiteral("Neuling");
+    QVERIFY(store.guestService().addGuest(guest) > 0);
+    QVERIFY(f.document->isModified());
+    f.document->autoSave();
+    f.document->waitForSaves();
+    QVERIFY(!f.document->isModified());
+    QCOMPARE(f.document->backupCopies().size(), 1);
+    DataStore reread;
+    QVERIFY(JsonPersistence::loadFromFile(reread, f.path()));
+    QCOMPARE(reread.guests().size(), 1);
+    QCOMPARE(reread.guests().first().last_name, QStringLiteral("Neuling"));
+    QJsonObject written = QJsonDocument::fromJson(readFile(f.path())).object();
+    QCOMPARE(written.value(QStringLiteral("payment_methods")).toArray().size(), 3);
+    QVERIFY(!written.value(QStringLiteral("vat_rates")).toArray().isEmpty());
+
+    // Unchanged again: the auto-save leaves it, an explicit save still writes.
+    const QDateTime longAgo = QDateTime::currentDateTime().addDays(-2);
+    {
+        QFile file(f.path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    f.document->autoSave();
+    f.document->waitForSaves();
+    QCOMPARE(f.document->backupCopies().size(), 1);
+    QVERIFY(QFileInfo(f.path()).lastModified() < longAgo.addDays(1));
+    QVERIFY(f.saveAndWait());
+    QVERIFY(QFileInfo(f.path()).lastModified() > longAgo.addDays(1));
 }
 
 void TestHouseFile::contextCodecReachesEveryModelItHolds()
