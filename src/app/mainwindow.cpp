@@ -294,7 +294,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
 
-    if (!saveDataAndWait()) {
+    // Nothing changed since the last save: the file stays as it is (defaults
+    // made at load wait for a real change).
+    if (m_houseFile->isModified() && !saveDataAndWait()) {
         // Closing now would throw the unsaved changes away.
         const auto answer = QMessageBox::question(
             this, tr("Bestätigen"),

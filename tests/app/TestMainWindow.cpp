@@ -378,6 +378,22 @@ void TestMainWindow::closeSavesDataAndWindowState()
     QSettings state(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState"));
     QVERIFY(!state.value(QStringLiteral("geometry")).toByteArray().isEmpty());
     QVERIFY(!state.value(QStringLiteral("windowState")).toByteArray().isEmpty());
+
+    // A session that changed nothing leaves the file as it was, though it
+    // made its defaults in memory at load.
+    const auto bytes = [] {
+        QFile file(dataFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray saved = bytes();
+    {
+        MainWindow window;
+        window.show();
+        window.initializeData();
+        QTRY_VERIFY(window.isDataReady());
+        QVERIFY(window.close());
+    }
+    QCOMPARE(bytes(), saved);
 }
 
 void TestMainWindow::closeGuardRefusesCloseButtonOnly()
