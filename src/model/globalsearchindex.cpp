@@ -37,7 +37,7 @@ QString unknownText()
 
 bool withinLatin1(const QString &text)
 {
-    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const auto *units = reinterpret_cast<const char16_t *>(text.constData());
     char16_t all = 0;
     for (qsizetype i = 0, size = text.size(); i < size; ++i)
         all |= units[i];
@@ -115,7 +115,7 @@ public:
                 while (count > 0)
                     *to++ = digits[--count];
             } else {
-                const auto *from = reinterpret_cast<const char16_t *>(piece.text->utf16());
+                const auto *from = reinterpret_cast<const char16_t *>(piece.text->constData());
                 const qsizetype size = piece.text->size();
                 if (piece.lower) {
                     for (qsizetype c = 0; c < size; ++c) {
@@ -604,8 +604,10 @@ namespace {
 // in every entry.
 qsizetype findFrom(const QString &text, qsizetype from, const QString &term)
 {
-    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
-    const auto *wanted = reinterpret_cast<const char16_t *>(term.utf16());
+    // constData, not utf16: utf16 may reallocate a string it must end with
+    // a null, and the term is read by several threads at once.
+    const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+    const auto *wanted = reinterpret_cast<const char16_t *>(term.constData());
     const qsizetype size = text.size();
     const qsizetype length = term.size();
     const qsizetype last = size - length; // the last place the term fits

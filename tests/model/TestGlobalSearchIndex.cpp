@@ -261,6 +261,14 @@ void TestGlobalSearchIndex::hitsOverManyPartsInOrder()
     QVERIFY(std::is_sorted(hits.cbegin(), hits.cend()));
     // A single letter takes the other matcher.
     QCOMPARE(index.search(QStringLiteral("q")).size(), marked.size());
+
+    // The parts' threads only read the term: a literal one keeps its
+    // storage (reading it as UTF-16 used to reallocate it under the other
+    // threads' reads).
+    const QString literal = QStringLiteral("quendel");
+    const QChar *storage = literal.constData();
+    QCOMPARE(index.search(literal).size(), marked.size());
+    QCOMPARE(literal.constData(), storage);
 }
 
 #include "TestGlobalSearchIndex.moc"
