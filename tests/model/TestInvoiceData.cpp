@@ -12,6 +12,8 @@
 #include <QtConcurrent>
 #include <QTest>
 
+#include <utility>
+
 // What is still to invoice for a booking and its group, the city tax with
 // its cache, and the small totals.
 class TestInvoiceData : public QObject
@@ -508,7 +510,9 @@ void TestInvoiceData::readersOnOtherThreadsWhileTheModelChanges()
     }
     bool allStored = true;
     for (int round = 0; round < 200; ++round) {
-        Booking b = *f.store.bookingService().bookingById(ids.at(round % ids.size()));
+        // The reading accessor: the writing one marks the record list
+        // without the lock the report jobs read under.
+        Booking b = *std::as_const(f.store.bookingService()).bookingById(ids.at(round % ids.size()));
         b.setPricePerNight(100 + round);
         allStored = f.store.bookingService().updateBooking(b) && allStored;
     }
