@@ -424,16 +424,7 @@ void BookingDetailWindow::closeEvent(QCloseEvent *event)
 void BookingDetailWindow::reject()
 {
     // A deleted booking has nothing left to save.
-    if (m_store && !(m_watch && m_watch->isGone()) && hasEdits()) {
-        switch (UnsavedBooking::ask(this)) {
-        case UnsavedBooking::Answer::Save:
-            saveAndClose();
-            return;
-        case UnsavedBooking::Answer::Stay:
-            return;
-        case UnsavedBooking::Answer::Discard:
-            break;
-        }
-    }
-    QDialog::reject();
+    const bool edited = m_store && !(m_watch && m_watch->isGone()) && hasEdits();
+    if (UnsavedBooking::mayLeave(this, edited, [this] { saveAndClose(); }))
+        QDialog::reject();
 }

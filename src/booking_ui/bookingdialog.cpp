@@ -370,19 +370,9 @@ bool BookingDialog::hasEdits() const
 
 void BookingDialog::reject()
 {
-    if (hasEdits()) {
-        switch (UnsavedBooking::ask(this)) {
-        case UnsavedBooking::Answer::Save:
-            // Closes once stored; a refused save keeps the editor open.
-            acceptBooking();
-            return;
-        case UnsavedBooking::Answer::Stay:
-            return;
-        case UnsavedBooking::Answer::Discard:
-            break;
-        }
-    }
-    QDialog::reject();
+    // Saving closes once stored; a refused save keeps the editor open.
+    if (UnsavedBooking::mayLeave(this, hasEdits(), [this] { acceptBooking(); }))
+        QDialog::reject();
 }
 
 void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDateTime &end,

@@ -6,8 +6,10 @@
 
 namespace UnsavedBooking {
 
-Answer ask(QWidget *editor)
+bool mayLeave(QWidget *editor, bool edited, const std::function<void()> &save)
 {
+    if (!edited)
+        return true;
     MessagePrompt::Request request;
     request.parent = editor;
     request.icon = QMessageBox::Question;
@@ -16,11 +18,12 @@ Answer ask(QWidget *editor)
     request.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     switch (MessagePrompt::show(request)) {
     case QMessageBox::Yes:
-        return Answer::Save;
+        save();
+        return false;
     case QMessageBox::No:
-        return Answer::Discard;
+        return true;
     default:
-        return Answer::Stay;
+        return false;
     }
 }
 

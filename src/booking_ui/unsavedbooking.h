@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 // Leaving a booking editor (Escape, "Abbrechen", the close button) while it
@@ -8,10 +10,9 @@ class QWidget;
 // same question.
 namespace UnsavedBooking {
 
-enum class Answer { Save, Discard, Stay };
-
-// "Ungespeicherte Änderungen" with Yes (save), No (leave without saving)
-// and Cancel (stay); closing the box stays as well.
-Answer ask(QWidget *editor);
+// Whether the editor may close now. With edits it asks "Ungespeicherte
+// Änderungen": Yes runs `save` (which closes the editor once stored) and
+// stays, No leaves without saving, Cancel or closing the box stays.
+bool mayLeave(QWidget *editor, bool edited, const std::function<void()> &save);
 
 } // namespace UnsavedBooking
