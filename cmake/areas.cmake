@@ -47,7 +47,9 @@ quelmont_area(api         MAY_LINK model documents reports users settings founda
                           TESTS_MAY_LINK storage persistence exchange)
 # The open house file and the installation around it: model, file, saving,
 # backups, users, audit trail.
-quelmont_area(session     MAY_LINK model persistence exchange backup users settings documents foundation)
+# Its read-only test sends REST writes to the gate it installs.
+quelmont_area(session     MAY_LINK model persistence exchange backup users settings documents foundation
+                          TESTS_MAY_LINK api)
 
 # The widget foundation.
 quelmont_area(ui WIDGETS MAY_LINK model foundation)

@@ -3,8 +3,37 @@
 #include "api/apienvelope.h"
 #include "api/apiroutes.h"
 #include "api/resthandlerkit.h"
+#include "model/editgate.h"
 
 using ApiRoutes::Id;
+
+namespace {
+
+// The records a route changes in the model, for the desk's edit gate;
+// All for a route that changes none of them.
+ModelChange::Kind changedRecords(Id id)
+{
+    switch (id) {
+    case Id::CreateBooking:
+    case Id::BulkBookings:
+    case Id::UpdateBooking:
+    case Id::DeleteBooking:
+        return ModelChange::Booking;
+    case Id::CreateGuest:
+    case Id::UpdateGuest:
+    case Id::DeleteGuest:
+    case Id::MergeGuests:
+        return ModelChange::Guest;
+    case Id::InvoicePayment:
+        return ModelChange::Payment;
+    case Id::InvoiceReminder:
+        return ModelChange::Invoice;
+    default:
+        return ModelChange::All;
+    }
+}
+
+} // namespace
 
 ApiResponse RestApiServer::onModel(ModelHandler handler, const ApiRequest &request, const QStringList &parameters,
                                    Body body)
@@ -113,6 +142,20 @@ ApiResponse RestApiServer::dispatch(const ApiRequest &request, const QString &re
         const bool payPal = id == Id::PayPalOrder || id == Id::PayPalCapture || id == Id::PayPalRefund;
         return ApiEnvelope::errorResponse(403, payPal ? QStringLiteral("insufficient_scope")
                                                       : QStringLiteral("Forbidden - insufficient_scope"));
+    }
+    // The model refuses a write the person at the desk may not make; asking
+    // first answers 403 with the reason instead of a failed write. The gate
+    // reads the desk's session, so it is asked on the model's thread.
+    const ModelChange::Kind records = changedRecords(found.route->id);
+    const std::shared_ptr<DataStore> model = records != ModelChange::All ? dataStore() : nullptr;
+    if (model) {
+        const ApiResponse gate = runOnOwnerThread([model, records] {
+            const QString why = EditGate::refusalForWrite(model.get(), records);
+            return why.isEmpty() ? ApiResponse{}
+                                 : ApiEnvelope::errorResponse(403, QStringLiteral("Forbidden - ") + why);
+        });
+        if (gate.statusCode != 200)
+            return gate;
     }
     return runRoute(found.route->id, request, found.parameters);
 }

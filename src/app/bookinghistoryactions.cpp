@@ -84,8 +84,11 @@ void BookingHistoryActions::update()
 {
     if (!m_context.model())
         return;
-    m_undo->setEnabled(m_context.model()->bookingService().canUndo());
-    m_redo->setEnabled(m_context.model()->bookingService().canRedo());
+    // The history outlives a change of user: one who may not change
+    // bookings gets no way back through someone else's changes.
+    const bool mayEdit = EditAccess::mayEdit(m_context.model().get(), EditArea::Bookings);
+    m_undo->setEnabled(mayEdit && m_context.model()->bookingService().canUndo());
+    m_redo->setEnabled(mayEdit && m_context.model()->bookingService().canRedo());
     const QString undo = m_context.model()->bookingService().undoText();
     const QString redo = m_context.model()->bookingService().redoText();
     m_undo->setText(undo.isEmpty() ? tr("Rückgängig") : tr("Rückgängig: %1").arg(undo));

@@ -134,8 +134,14 @@ MainWindow::MainWindow(QWidget *parent)
         m_viewProfiles = new ViewProfileActions(*m_calendarView, ViewProfileManager::defaultFilePath(), this);
     setupMenus();
     // The commands of the other parts that the signed-in role switches.
-    if (m_bookings)
-        m_accounts->enableFor(m_bookings->action(BookingCommands::Command::NewBooking), &User::canCreateBookings);
+    if (m_bookings) {
+        using C = BookingCommands::Command;
+        m_accounts->enableFor(m_bookings->action(C::NewBooking), &User::canCreateBookings);
+        for (const C changing : {C::CheckIn, C::CheckOut, C::Split})
+            m_accounts->enableFor(m_bookings->action(changing), Right::EditBookings);
+        m_accounts->enableFor(m_bookings->action(C::Payment), Right::EditPayments);
+        m_accounts->enableFor(m_bookings->action(C::Invoice), Right::EditInvoices);
+    }
     m_accounts->enableFor(m_settings->settingsAction(), &User::canChangeSettings);
     m_accounts->enableFor(m_project->newProjectAction(), Right::NewProject);
     m_accounts->enableFor(m_project->openAction(), Right::OpenProject);

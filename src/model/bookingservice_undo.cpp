@@ -3,6 +3,7 @@
 
 #include "model/bookingrepository.h"
 #include "model/datastore_lookup.h"
+#include "model/editgate.h"
 
 #include <QCoreApplication>
 #include <QReadLocker>
@@ -116,6 +117,10 @@ BookingUndoResult BookingService::redo()
 BookingUndoResult BookingService::replay(int position, bool undoing)
 {
     BookingUndoResult result;
+    // Asked before the entry leaves its stack, so a refused step stays there.
+    result.message = EditGate::refusalForWrite(&m_store, ModelChange::Booking);
+    if (!result.message.isEmpty())
+        return result;
     result.entry = undoing ? m_undoStack.undo() : m_undoStack.redo();
     {
         // The change signal goes out after the guard is down, so what its

@@ -153,15 +153,14 @@ void TestBookingWritePaths::pathsAskTheStayRule_data()
         const char *name;
         Path path;
         bool clashWrites; // what the path does when another stay blocks the room
-        bool desk;        // run by the person at the desk, so under their right
     } paths[] = {
-        {"calendar drag", Path::ShiftDrag, false, true},
-        {"calendar duplicate", Path::Duplicate, false, true},
-        {"detail window save", Path::DetailSave, true, true},
-        {"iCalendar import", Path::ICalImport, false, true},
-        {"REST create", Path::RestCreate, false, false},
-        {"REST change", Path::RestChange, false, false},
-        {"bulk status change", Path::BulkStatus, false, false},
+        {"calendar drag", Path::ShiftDrag, false},
+        {"calendar duplicate", Path::Duplicate, false},
+        {"detail window save", Path::DetailSave, true},
+        {"iCalendar import", Path::ICalImport, false},
+        {"REST create", Path::RestCreate, false},
+        {"REST change", Path::RestChange, false},
+        {"bulk status change", Path::BulkStatus, false},
     };
     const struct {
         const char *name;
@@ -173,10 +172,6 @@ void TestBookingWritePaths::pathsAskTheStayRule_data()
                 {"read-only user", Way::ReadOnly}};
     for (const auto &path : paths) {
         for (const auto &way : ways) {
-            // The REST routes answer to their clients' scopes, and the bulk
-            // change's right is asked by the windows that start it.
-            if (way.way == Way::ReadOnly && !path.desk)
-                continue;
             bool written = true;
             if (way.way == Way::Clash)
                 written = path.clashWrites;
@@ -255,8 +250,11 @@ void TestBookingWritePaths::pathsAskTheStayRule()
         auto server = restServer(scene.store);
         const auto reply = EndpointFixture::call(*server, QStringLiteral("POST"), QStringLiteral("/api/v2/bookings"),
                                                  scene.stayJson());
-        QCOMPARE(reply.status, written ? 201 : 409);
-        break;
+        QCOMPARE(reply.status, written ? 201 : way == Way::ReadOnly ? 403 : 409);
+        if (way == Way::ReadOnly)
+            QCOMPARE(reply.error(), QStringLiteral("Forbidden - ") + kReadOnlyText);
+        QCOMPARE(scene.landed(), written);
+        return;
     }
     case Path::RestChange: {
         mine = scene.add(scene.roomB, at(12, 16), at(15, 11));
@@ -264,8 +262,9 @@ void TestBookingWritePaths::pathsAskTheStayRule()
         auto server = restServer(scene.store);
         const auto reply = EndpointFixture::call(*server, QStringLiteral("PUT"),
                                                  QStringLiteral("/api/v2/bookings/%1").arg(mine), scene.stayJson());
-        QCOMPARE(reply.status, written ? 200 : 409);
-        break;
+        QCOMPARE(reply.status, written ? 200 : way == Way::ReadOnly ? 403 : 409);
+        QCOMPARE(scene.landed(), written);
+        return;
     }
     case Path::BulkStatus: {
         mine = scene.add(scene.roomA, at(12, 16), at(15, 11), BookingStatus::Cancelled);

@@ -274,6 +274,65 @@ private slots:
         QCOMPARE(entry->isEnabled(), enabled);
     }
 
+    // Every entry a read-only user can reach runs without a refusal: what
+    // would refuse is drawn disabled instead.
+    void readOnlyMenusRefuseNothing()
+    {
+        makeAccounts();
+        MainWindow window;
+        prompts->attach(&window);
+        // A stay arriving today, chosen on the calendar, so the booking
+        // commands have one to act on.
+        DataStore *model = window.dataStore();
+        Guest guest;
+        guest.last_name = QStringLiteral("Muster");
+        Room room;
+        room.name = QStringLiteral("101");
+        Booking booking = Fixtures::stay(model->reference().addRoom(room), QDate::currentDate(), 2);
+        booking.guest_id = model->guestService().addGuest(guest);
+        const int id = model->bookingService().addBooking(booking);
+        QVERIFY(id > 0);
+        window.context().setLoginPrompt(loginAs(QStringLiteral("gast")));
+        QVERIFY(window.accounts().requireLogin());
+        window.findChild<CalendarView *>()->selectBooking(model->bookingService().bookingById(id));
+        const QStringList leaves = {QStringLiteral("Beenden"), QStringLiteral("Abmelden")};
+        QList<QPair<QString, QAction *>> entries;
+        std::function<void(QMenu *, const QString &)> collect = [&](QMenu *menu, const QString &path) {
+            for (QAction *action : menu->actions()) {
+                const QString name = path + QStringLiteral(" › ") + action->text().remove(QLatin1Char('&'));
+                if (action->menu())
+                    collect(action->menu(), name);
+                else if (!action->isSeparator() && action->isEnabled() && !leaves.contains(action->text()))
+                    entries.append({name, action});
+            }
+        };
+        for (QAction *top : window.menuBar()->actions())
+            if (top->menu())
+                collect(top->menu(), top->text().remove(QLatin1Char('&')));
+        QVERIFY(entries.size() > 20);
+
+        QStringList refused;
+        for (const auto &[name, action] : std::as_const(entries)) {
+            ModalDriver driver; // rejects whatever opens
+            const qsizetype before = prompts->requests.size();
+            action->trigger();
+            QTest::qWait(50);
+            QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 3000);
+            if (prompts->titles().mid(before).contains(QStringLiteral("Keine Berechtigung")))
+                refused << name + QStringLiteral(": ") + prompts->lastText();
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top != &window && top->isVisible())
+                    top->close();
+        }
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+        // Those that open a form first, refused only at its end.
+        for (const QString &changing : {QStringLiteral("Buchung teilen"), QStringLiteral("Zahlung hinzufügen"),
+                                        QStringLiteral("Rechnung erstellen")}) {
+            QAction *action = menuEntry(window, QStringLiteral("Buchungen"), changing);
+            QVERIFY2(action && !action->isEnabled(), qPrintable(changing));
+        }
+    }
+
     void withoutAccountsNothingIsAsked()
     {
         int asked = 0;

@@ -7,6 +7,7 @@
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/documentrecords.h"
+#include "model/editgate.h"
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
@@ -44,6 +45,7 @@ private slots:
     // The model's entry points, fed by its booking operations.
     void storeWithoutHistory();
     void undoRedoAdd();
+    void refusedReplayKeepsItsStep();
     void undoRedoUpdate();
     void undoRedoDelete();
     void failedOperationsRecordNothing();
@@ -185,6 +187,31 @@ void TestBookingUndoStack::undoRedoAdd()
     QCOMPARE(store.bookingService().bookingById(id)->portal_access_code, b.portal_access_code);
     QVERIFY(store.bookingService().canUndo());
     QVERIFY(!store.bookingService().canRedo());
+}
+
+// A step back through someone else's change is the model's write like any
+// other: refused to a person who may not change bookings, and kept.
+void TestBookingUndoStack::refusedReplayKeepsItsStep()
+{
+    class ReadOnly : public EditGate
+    {
+    public:
+        QString refusal(EditArea) const override { return QStringLiteral("Nur Lesen"); }
+    };
+    DataStore store;
+    Booking b = Fixtures::stay(4, QDate(2025, 3, 1), 3);
+    const int id = store.bookingService().addBooking(b);
+    EditGate::install(store, std::make_unique<ReadOnly>());
+
+    const BookingUndoResult result = store.bookingService().undo();
+    QVERIFY(!result.applied);
+    QCOMPARE(result.message, QStringLiteral("Nur Lesen"));
+    QVERIFY(store.bookingService().bookingById(id));
+    QVERIFY(store.bookingService().canUndo());
+
+    EditGate::install(store, nullptr);
+    QVERIFY(store.bookingService().undo().applied);
+    QVERIFY(!store.bookingService().bookingById(id));
 }
 
 void TestBookingUndoStack::undoRedoUpdate()

@@ -1,6 +1,7 @@
 // A session whose signed-in account only reads: every write path meets the
 // model's gate, and the data file and its backup copies stay as they were.
 
+#include "api/restapiserver.h"
 #include "session/housefile.h"
 #include "session/housesession.h"
 #include "support/testmain.h"
@@ -16,7 +17,10 @@
 #include "users/usermanager.h"
 
 #include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +30,23 @@
 namespace {
 
 using Write = std::function<void(DataStore &, HouseFile &)>;
+
+// One REST call as a client with every scope makes it; the gate answers
+// before the route runs.
+int restStatus(DataStore &store, const QString &method, const QString &path, const QJsonObject &body)
+{
+    RestApiServer server(std::shared_ptr<DataStore>(&store, [](DataStore *) {}));
+    server.setApiKey(QStringLiteral("key"));
+    server.setDataReady(true);
+    ApiRequest request;
+    request.method = method;
+    request.target = request.path = path;
+    request.bodyBytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.body = QString::fromUtf8(request.bodyBytes);
+    request.valid = true;
+    request.headers.insert(QStringLiteral("x-api-key"), QStringLiteral("key"));
+    return server.handleRequest(request).statusCode;
+}
 
 QByteArray checksum(const QString &path)
 {
@@ -89,6 +110,19 @@ void TestReadOnlySession::writePathsLeaveTheFile_data()
     QTest::newRow("settings") << Write([](DataStore &store, HouseFile &) {
         store.setSettings(ModelData::CurrencySettings, {{QStringLiteral("currency"), QStringLiteral("CHF")}});
     });
+    QTest::newRow("REST booking add") << Write([](DataStore &store, HouseFile &) {
+        const QJsonObject booking{{"room_id", store.rooms().first().id}, {"guest_id", store.guests().first().id},
+                                  {"start_date", "2026-03-01"}, {"end_date", "2026-03-03"}};
+        QCOMPARE(restStatus(store, "POST", "/api/v2/bookings", booking), 403);
+    });
+    QTest::newRow("REST guest update") << Write([](DataStore &store, HouseFile &) {
+        const QString path = QStringLiteral("/api/v2/guests/%1").arg(store.guests().first().id);
+        QCOMPARE(restStatus(store, "PUT", path, {{"last_name", "Geändert"}}), 403);
+    });
+    QTest::newRow("REST booking delete") << Write([](DataStore &store, HouseFile &) {
+        const QString path = QStringLiteral("/api/v2/bookings/%1").arg(store.bookings().first().id);
+        QCOMPARE(restStatus(store, "DELETE", path, {}), 403);
+    });
     QTest::newRow("save") << Write([](DataStore &, HouseFile &file) {
         QCOMPARE(file.saveGate(), HouseFile::SaveGate::ReadOnly);
         file.save();
@@ -102,6 +136,7 @@ void TestReadOnlySession::writePathsLeaveTheFile_data()
 void TestReadOnlySession::writePathsLeaveTheFile()
 {
     QFETCH(Write, write);
+    QCoreApplication::setOrganizationName(QStringLiteral("QuelmontTest"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.json"));
     HouseSession session;
