@@ -7,6 +7,7 @@
 #include "model/bookingoverview.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
+#include "ui/actionbutton.h"
 #include "ui/forminput.h"
 #include "ui/iconfont.h"
 #include "ui/messageprompt.h"
@@ -60,12 +61,12 @@ BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
     bar->addWidget(m_unitCombo);
     auto *select = new QPushButton(tr("Auswählen"), this);
     bar->addWidget(select);
-    QPushButton *add = iconButton(int(IconFont::Icon::Add), tr("Neue Buchung"));
+    m_addButton = iconButton(int(IconFont::Icon::Add), tr("Neue Buchung"));
     QPushButton *refresh = iconButton(int(IconFont::Icon::Refresh), tr("Aktualisieren"));
-    QPushButton *settings = iconButton(int(IconFont::Icon::Settings), tr("Einstellungen"));
-    bar->addWidget(add);
+    m_settingsButton = iconButton(int(IconFont::Icon::Settings), tr("Einstellungen"));
+    bar->addWidget(m_addButton);
     bar->addWidget(refresh);
-    bar->addWidget(settings);
+    bar->addWidget(m_settingsButton);
     bar->addWidget(new QLabel(tr("Von:"), this));
     m_fromEdit = new QDateEdit(QDate::currentDate().addMonths(-1), this);
     bar->addWidget(m_fromEdit);
@@ -135,9 +136,7 @@ BookingOverviewPanel::BookingOverviewPanel(QWidget *parent)
     connect(m_statusCombo, &QComboBox::currentIndexChanged, this, &BookingOverviewPanel::onBookingFilterChanged);
     connect(m_unitCombo, &QComboBox::currentIndexChanged, this, &BookingOverviewPanel::onBookingFilterChanged);
     connect(select, &QPushButton::clicked, this, &BookingOverviewPanel::openSelectedOverviewBooking);
-    connect(add, &QPushButton::clicked, this, &BookingOverviewPanel::newBookingRequested);
     connect(refresh, &QPushButton::clicked, this, &BookingOverviewPanel::refreshBookingOverview);
-    connect(settings, &QPushButton::clicked, this, &BookingOverviewPanel::settingsRequested);
     connect(filterButton, &QPushButton::clicked, this, &BookingOverviewPanel::onFilterBookingsByDate);
     connect(clear, &QPushButton::clicked, this, &BookingOverviewPanel::onClearDateFilter);
     connect(exportButton, &QPushButton::clicked, this, &BookingOverviewPanel::onExportBookingOverview);
@@ -202,6 +201,12 @@ void BookingOverviewPanel::applyScale(const std::function<int(int)> &scaled)
     for (int column = 0; column < BookingOverview::ColumnCount; ++column)
         m_table->setColumnWidth(column, scaled(ColumnWidths[column]));
     updateBarHeight();
+}
+
+void BookingOverviewPanel::bindCommands(QAction *newBooking, QAction *settings)
+{
+    runsAction(m_addButton, newBooking);
+    runsAction(m_settingsButton, settings);
 }
 
 void BookingOverviewPanel::setDataStore(DataStore *store)

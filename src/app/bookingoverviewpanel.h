@@ -17,6 +17,7 @@ class QPushButton;
 class QScrollArea;
 class BookingOverviewModel;
 class QSortFilterProxyModel;
+class QAction;
 class QTableView;
 
 // The booking overview on the calendar page: the bookings of the model in
@@ -32,6 +33,9 @@ public:
 
     // The panel follows the model's changes; null empties the list.
     void setDataStore(DataStore *store);
+    // Its "Neue Buchung" and "Einstellungen" buttons run these commands,
+    // enabled as they are.
+    void bindCommands(QAction *newBooking, QAction *settings);
     int page() const { return m_page; }
     // Its fixed sizes from their unscaled base, for the interface zoom.
     void applyScale(const std::function<int(int)> &scaled);
@@ -52,8 +56,6 @@ public slots:
 signals:
     void bookingActivated(int bookingId);
     void dateFocused(const QDate &date);
-    void newBookingRequested();
-    void settingsRequested();
 
 public:
     // Room for its bar, its paging line and six rows.
@@ -82,6 +84,8 @@ private:
     QPushButton *m_searchButton = nullptr;
     QDateEdit *m_fromEdit = nullptr;
     QDateEdit *m_toEdit = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_settingsButton = nullptr;
     QTableView *m_table = nullptr;
     BookingOverviewModel *m_rows = nullptr;
     QSortFilterProxyModel *m_sorted = nullptr;

@@ -141,6 +141,8 @@ MainWindow::MainWindow(QWidget *parent)
             m_accounts->enableFor(m_bookings->action(changing), Right::EditBookings);
         m_accounts->enableFor(m_bookings->action(C::Payment), Right::EditPayments);
         m_accounts->enableFor(m_bookings->action(C::Invoice), Right::EditInvoices);
+        if (m_bookingOverviewPanel)
+            m_bookingOverviewPanel->bindCommands(m_bookings->action(C::NewBooking), m_settings->settingsAction());
     }
     m_accounts->enableFor(m_settings->settingsAction(), &User::canChangeSettings);
     m_accounts->enableFor(m_project->newProjectAction(), Right::NewProject);
@@ -153,7 +155,18 @@ MainWindow::MainWindow(QWidget *parent)
     m_accounts->enableFor(m_records->icalImportAction(), Right::EditBookings);
     m_accounts->enableFor(m_records->bankImportAction(), Right::EditPayments);
     m_accounts->enableFor(m_guests->newGuestAction(), Right::EditGuests);
-    m_accounts->followUser([this](const User &user) { m_history->applyUser(user); });
+    m_accounts->followUser([this](const User &user) {
+        m_history->applyUser(user);
+        // Drawing makes bookings: who may not make them stays in the select mode.
+        if (m_drawModeButton) {
+            const bool mayDraw = Rights::roleAllows(user, Right::EditBookings);
+            if (!mayDraw && m_drawModeButton->isChecked()) {
+                m_drawModeButton->setChecked(false);
+                onToggleDrawingMode();
+            }
+            m_drawModeButton->setEnabled(mayDraw);
+        }
+    });
     setupToolbars();
     setupStatusBar();
     SidePanels::Hooks panelHooks;
@@ -162,7 +175,7 @@ MainWindow::MainWindow(QWidget *parent)
             m_calendarView->scrollToRoom(roomId);
     };
     panelHooks.openGuest = [this](int guestId) { m_guests->openGuestManagementWindow(guestId); };
-    panelHooks.newGuest = [this] { m_guests->newGuestAction()->trigger(); };
+    panelHooks.newGuest = m_guests->newGuestAction();
     m_panels = new SidePanels(*m_context, hooks, panelHooks);
     addDockWidget(Qt::LeftDockWidgetArea, m_panels->roomDock());
     m_view->setPanel(ViewActions::Panel::Rooms, m_panels->roomDock());

@@ -13,6 +13,7 @@
 #include "model/datastore.h"
 #include "foundation/money.h"
 #include "model/referencedata.h"
+#include "ui/actionbutton.h"
 #include "ui/iconfont.h"
 #include "ui/kpicard.h"
 
@@ -46,13 +47,11 @@ void MainWindow::setupDashboard()
     header->addWidget(refresh);
     auto *newBooking = new QPushButton(tr("+ Buchung"), m_dashboardWidget);
     newBooking->setProperty("variant", QStringLiteral("primary"));
-    connect(newBooking, &QPushButton::clicked, this, [this] {
-        if (m_bookings)
-            m_bookings->newBooking();
-    });
+    if (m_bookings)
+        runsAction(newBooking, m_bookings->action(BookingCommands::Command::NewBooking));
     header->addWidget(newBooking);
     auto *newGuest = new QPushButton(tr("+ Gast"), m_dashboardWidget);
-    connect(newGuest, &QPushButton::clicked, m_guests->newGuestAction(), &QAction::trigger);
+    runsAction(newGuest, m_guests->newGuestAction());
     header->addWidget(newGuest);
     layout->addLayout(header);
 

@@ -22,11 +22,5 @@ void MainWindow::setupBookingOverview()
         if (m_navigation)
             m_navigation->scrollTo(date);
     });
-    connect(m_bookingOverviewPanel, &BookingOverviewPanel::newBookingRequested, this, [this] {
-        if (m_bookings)
-            m_bookings->newBooking();
-    });
-    // Through the settings command, so its right is checked there.
-    connect(m_bookingOverviewPanel, &BookingOverviewPanel::settingsRequested, m_settings, &SettingsActions::onShowSettings);
     m_bookingOverviewPanel->setDataStore(m_dataStore.get());
 }

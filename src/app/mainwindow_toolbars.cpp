@@ -10,6 +10,7 @@
 #include "app/recordwindows.h"
 #include "app/settingsactions.h"
 
+#include "ui/actionbutton.h"
 #include "ui/iconfont.h"
 
 #include <QAction>
@@ -89,19 +90,19 @@ void MainWindow::setupToolbars()
 
     m_splitButton = makeButton(this, tr("Teilen"), "subtle",
         tr("Ausgewählte Buchung an einem Datum teilen (Stornierung/Umbuchung)"));
-    connect(m_splitButton, &QPushButton::clicked, m_bookings->action(BookingCommands::Command::Split), &QAction::trigger);
+    runsAction(m_splitButton, m_bookings->action(BookingCommands::Command::Split));
     commandBar->addWidget(m_splitButton);
 
     commandBar->addSeparator();
 
     QPushButton *checkIn = makeButton(this, tr("Einchecken"), "primary",
         tr("Ausgewählte Buchung einchecken (Ctrl+Shift+I)"));
-    connect(checkIn, &QPushButton::clicked, m_bookings->action(BookingCommands::Command::CheckIn), &QAction::trigger);
+    runsAction(checkIn, m_bookings->action(BookingCommands::Command::CheckIn));
     commandBar->addWidget(checkIn);
 
     QPushButton *checkOut = makeButton(this, tr("Auschecken"), nullptr,
         tr("Ausgewählte Buchung auschecken (Ctrl+Shift+O)"));
-    connect(checkOut, &QPushButton::clicked, m_bookings->action(BookingCommands::Command::CheckOut), &QAction::trigger);
+    runsAction(checkOut, m_bookings->action(BookingCommands::Command::CheckOut));
     commandBar->addWidget(checkOut);
 
     QPushButton *roomDockButton = makeButton(this, tr("Objekte"), "subtle",

@@ -9,6 +9,7 @@
 #include "model/bookingstatus.h"
 #include "model/datastore.h"
 #include "model/referencedata.h"
+#include "ui/actionbutton.h"
 #include "ui/iconfont.h"
 #include "ui/uiscalemanager.h"
 
@@ -174,10 +175,7 @@ void SidePanels::buildGuestDock()
     layout->addWidget(m_guestStatusFilter);
     m_guestDock->setWidget(content);
 
-    connect(m_newGuestButton, &QPushButton::clicked, this, [this] {
-        if (m_back.newGuest)
-            m_back.newGuest();
-    });
+    runsAction(m_newGuestButton, m_back.newGuest);
     connect(m_guestSearchEdit, &QLineEdit::textChanged, this, &SidePanels::onFilterGuests);
     connect(m_guestTree, &QTreeView::doubleClicked, this, &SidePanels::onGuestSelected);
     connect(m_guestStatusFilter, &QComboBox::currentTextChanged, this, &SidePanels::onFilterGuests);

@@ -9,6 +9,7 @@
 class AppContext;
 class GuestDockFilter;
 class GuestDockModel;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDockWidget;
@@ -36,8 +37,8 @@ public:
         std::function<void(int roomId)> showRoom;
         // A guest double-clicked: the guest window on that guest.
         std::function<void(int guestId)> openGuest;
-        // The guest dock's "Neuer Gast" button.
-        std::function<void()> newGuest;
+        // What the guest dock's "Neuer Gast" button runs.
+        QAction *newGuest = nullptr;
     };
 
     // `window.window` parents the docks; it must be a QMainWindow for the

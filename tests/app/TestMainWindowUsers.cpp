@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -311,11 +312,26 @@ private slots:
                 collect(top->menu(), top->text().remove(QLatin1Char('&')));
         QVERIFY(entries.size() > 20);
 
+        // The buttons of the window's bars and panels run commands too.
+        window.resize(1280, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QList<QPair<QString, std::function<void()>>> runs;
+        for (const auto &[name, action] : std::as_const(entries))
+            runs.append({name, [action = action] { action->trigger(); }});
+        for (QPushButton *button : window.findChildren<QPushButton *>()) {
+            if (button->isVisible() && button->isEnabled() && !button->text().isEmpty())
+                runs.append({QStringLiteral("Knopf ") + button->text() + QLatin1Char(' ') + button->toolTip() + QLatin1Char(' ') + button->objectName(), [button = QPointer<QPushButton>(button)] {
+                                 if (button)
+                                     button->click();
+                             }});
+        }
+
         QStringList refused;
-        for (const auto &[name, action] : std::as_const(entries)) {
+        for (const auto &[name, run] : std::as_const(runs)) {
             ModalDriver driver; // rejects whatever opens
             const qsizetype before = prompts->requests.size();
-            action->trigger();
+            run();
             QTest::qWait(50);
             QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 3000);
             if (prompts->titles().mid(before).contains(QStringLiteral("Keine Berechtigung")))

@@ -25,6 +25,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QAction>
 #include <QTest>
 #include <QTreeView>
 
@@ -85,9 +86,11 @@ struct PanelsFixture {
     QList<int> shownRooms;
     QList<int> openedGuests;
     int newGuests = 0;
+    QAction newGuest;
 
     PanelsFixture()
     {
+        QObject::connect(&newGuest, &QAction::triggered, [this] { ++newGuests; });
         context.setModel(std::make_shared<DataStore>());
         house = fillPanelHouse(*context.model());
         WindowHooks hooks;
@@ -95,7 +98,7 @@ struct PanelsFixture {
         SidePanels::Hooks back;
         back.showRoom = [this](int id) { shownRooms << id; };
         back.openGuest = [this](int id) { openedGuests << id; };
-        back.newGuest = [this] { ++newGuests; };
+        back.newGuest = &newGuest;
         panels = new SidePanels(context, hooks, back);
         window.setCentralWidget(new QWidget(&window));
         window.addDockWidget(Qt::LeftDockWidgetArea, panels->roomDock());
@@ -261,6 +264,11 @@ private slots:
                 newGuest = button;
         }
         QVERIFY(newGuest);
+        newGuest->click();
+        QCOMPARE(f.newGuests, 1);
+        // Drawn as its command: disabled while the command is.
+        f.newGuest.setEnabled(false);
+        QVERIFY(!newGuest->isEnabled());
         newGuest->click();
         QCOMPARE(f.newGuests, 1);
     }
