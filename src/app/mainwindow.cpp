@@ -36,6 +36,7 @@
 #include "model/datastore.h"
 #include "model/bookingservice.h"
 #include "model/invoiceservice.h"
+#include "ui/actionbutton.h"
 #include "ui/screenfit.h"
 #include "users/user.h"
 
@@ -141,6 +142,7 @@ MainWindow::MainWindow(QWidget *parent)
             m_accounts->enableFor(m_bookings->action(changing), Right::EditBookings);
         m_accounts->enableFor(m_bookings->action(C::Payment), Right::EditPayments);
         m_accounts->enableFor(m_bookings->action(C::Invoice), Right::EditInvoices);
+        runsAction(m_dashboardNewBooking, m_bookings->action(C::NewBooking));
         if (m_bookingOverviewPanel)
             m_bookingOverviewPanel->bindCommands(m_bookings->action(C::NewBooking), m_settings->settingsAction());
     }

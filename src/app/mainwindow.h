@@ -222,6 +222,7 @@ private:
 
     QPushButton *m_selectModeButton = nullptr;
     QPushButton *m_drawModeButton = nullptr;
+    QPushButton *m_dashboardNewBooking = nullptr; // runs the booking command once it is made
     QPushButton *m_splitButton = nullptr;
     QPushButton *m_archiveButton = nullptr;
     QPushButton *m_cashBookButton = nullptr;

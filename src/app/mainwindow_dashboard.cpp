@@ -45,11 +45,9 @@ void MainWindow::setupDashboard()
     refresh->setProperty("variant", QStringLiteral("subtle"));
     connect(refresh, &QPushButton::clicked, this, &MainWindow::refreshDashboard);
     header->addWidget(refresh);
-    auto *newBooking = new QPushButton(tr("+ Buchung"), m_dashboardWidget);
-    newBooking->setProperty("variant", QStringLiteral("primary"));
-    if (m_bookings)
-        runsAction(newBooking, m_bookings->action(BookingCommands::Command::NewBooking));
-    header->addWidget(newBooking);
+    m_dashboardNewBooking = new QPushButton(tr("+ Buchung"), m_dashboardWidget);
+    m_dashboardNewBooking->setProperty("variant", QStringLiteral("primary"));
+    header->addWidget(m_dashboardNewBooking);
     auto *newGuest = new QPushButton(tr("+ Gast"), m_dashboardWidget);
     runsAction(newGuest, m_guests->newGuestAction());
     header->addWidget(newGuest);

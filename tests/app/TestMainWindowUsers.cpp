@@ -349,6 +349,47 @@ private slots:
         }
     }
 
+    // The buttons of the bars stand for commands, and look as the commands
+    // are: disabled where the user may not, live where the user may.
+    void commandButtonsFollowTheRights_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("read-only") << "gast" << false;
+        QTest::newRow("reception") << "theke" << true;
+    }
+
+    void commandButtonsFollowTheRights()
+    {
+        QFETCH(QString, account);
+        QFETCH(bool, enabled);
+        makeAccounts();
+        MainWindow window;
+        prompts->attach(&window);
+        window.context().setLoginPrompt(loginAs(account));
+        QVERIFY(window.accounts().requireLogin());
+        const QStringList commands = {QStringLiteral("+ Buchung"), QStringLiteral("+ Gast"),
+                                      QStringLiteral("Einzeichnen"), QStringLiteral("Teilen"),
+                                      QStringLiteral("Einchecken"), QStringLiteral("Auschecken")};
+        for (const QString &text : commands) {
+            QPushButton *found = nullptr;
+            for (QPushButton *button : window.findChildren<QPushButton *>())
+                if (button->text() == text)
+                    found = button;
+            QVERIFY2(found, qPrintable(text));
+            QVERIFY2(found->isEnabled() == enabled, qPrintable(text));
+        }
+        // A live one does what its command does.
+        if (enabled) {
+            ModalDriver driver;
+            driver.expect("BookingDialog", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+            for (QPushButton *button : window.findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("+ Buchung"))
+                    button->click();
+            QTRY_COMPARE_WITH_TIMEOUT(driver.pending(), 0, 3000);
+        }
+    }
+
     void withoutAccountsNothingIsAsked()
     {
         int asked = 0;
