@@ -299,7 +299,14 @@ Dies kann nicht rückgängig gemacht werden!</numerusform>
     </message>
 </context>
 <context>
-    <name>BankImportDialog</name>
+    <name>BankStatementImportDialog</name>
+    <message numerus="yes">
+        <source>%n Transaktionen angezeigt</source>
+        <translation>
+            <numerusform>%n Transaktion angezeigt</numerusform>
+            <numerusform>%n Transaktionen angezeigt</numerusform>
+        </translation>
+    </message>
     <message numerus="yes">
         <source>%n Zahlungen mit einem Gesamtbetrag von %1 wurden erfolgreich übernommen.</source>
         <translation>
@@ -325,6 +332,85 @@ Dies kann nicht rückgängig gemacht werden!</numerusform>
         <translation>
             <numerusform>Die Anfrage enthält %n Eintrag ohne Inhalt und wird nicht importiert.</numerusform>
             <numerusform>Die Anfrage enthält %n Einträge ohne Inhalt und wird nicht importiert.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>CalendarView</name>
+    <message numerus="yes">
+        <source>%n Tage</source>
+        <translation>
+            <numerusform>%n Tag</numerusform>
+            <numerusform>%n Tage</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ReportDialog</name>
+    <message numerus="yes">
+        <source>%n Buchungen</source>
+        <translation>
+            <numerusform>%n Buchung</numerusform>
+            <numerusform>%n Buchungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Übernachtungen</source>
+        <translation>
+            <numerusform>%n Übernachtung</numerusform>
+            <numerusform>%n Übernachtungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Gäste</source>
+        <translation>
+            <numerusform>%n Gast</numerusform>
+            <numerusform>%n Gäste</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Rechnungen</source>
+        <translation>
+            <numerusform>%n Rechnung</numerusform>
+            <numerusform>%n Rechnungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Herkunftsbereiche</source>
+        <translation>
+            <numerusform>%n Herkunftsbereich</numerusform>
+            <numerusform>%n Herkunftsbereiche</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Zahlungsvorgänge</source>
+        <translation>
+            <numerusform>%n Zahlungsvorgang</numerusform>
+            <numerusform>%n Zahlungsvorgänge</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AuditLogger</name>
+    <message numerus="yes">
+        <source>%n Tage</source>
+        <translation>
+            <numerusform>%n Tag</numerusform>
+            <numerusform>%n Tage</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Buchungen</source>
+        <translation>
+            <numerusform>%n Buchung</numerusform>
+            <numerusform>%n Buchungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Einträge</source>
+        <translation>
+            <numerusform>%n Eintrag</numerusform>
+            <numerusform>%n Einträge</numerusform>
         </translation>
     </message>
 </context>

@@ -207,7 +207,7 @@ ApiResponse RestApiServer::handleInvoicePayment(const ModelCall &call)
         const QDateTime recordedOn =
             invoice.payments.isEmpty() ? paymentDate : invoice.payments.constLast().payment_date;
         audit(AuditAction::PaymentReceived, invoice, clientId,
-              QStringLiteral("Zahlung über die API erfasst: %1 €").arg(Money::toEuros(cents), 0, 'f', 2));
+              QStringLiteral("Zahlung über die API erfasst: %1").arg(Money::displayText(Money::toEuros(cents))));
 
         const InvoiceAccount account = invoicing.account(id);
         if (account.isPaid() && !wasPaid) {

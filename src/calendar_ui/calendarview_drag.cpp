@@ -14,6 +14,7 @@
 #include "model/referencedata.h"
 #include "ui/messageprompt.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,9 +24,14 @@ namespace {
 
 constexpr int MoveThreshold = 5;
 
-QString signedDays(int days)
+// "1 Tag", "-2 Tage"; with plusSign "+3 Tage". The plural form follows the
+// count without its sign, since %n takes no negative number.
+QString dayCount(int days, bool plusSign)
 {
-    return days >= 1 ? QStringLiteral("+%1").arg(days) : QString::number(days);
+    const QString count = QCoreApplication::translate("CalendarView", "%n Tage", nullptr, std::abs(days));
+    if (days < 0)
+        return QLatin1Char('-') + count;
+    return plusSign && days > 0 ? QLatin1Char('+') + count : count;
 }
 
 } // namespace
@@ -205,7 +211,7 @@ bool CalendarView::commitStayMove(int bookingId, int targetRoomId, int days, con
     refreshBookings();
     emit bookingsChanged();
     const QString text = shift
-        ? tr("Buchung #%1 wurde um %2 Tage verschoben (%3 – %4).").arg(bookingId).arg(days)
+        ? tr("Buchung #%1 wurde um %2 verschoben (%3 – %4).").arg(bookingId).arg(dayCount(days, false))
         : tr("Buchung #%1 wurde nach '%2' verschoben (%3 – %4).").arg(bookingId).arg(roomName);
     MessagePrompt::information(this, title, text.arg(CalendarParts::dayText(arrival), CalendarParts::dayText(departure)));
     return true;
@@ -221,7 +227,7 @@ void CalendarView::paintDragPreviews(QPainter &painter)
         if (booking)
             paintDragPreview(painter, m_shiftDragSpan, rowForRoom(booking->room_id), days,
                              QColor(120, 180, 255, 120), QColor(80, 140, 220, 200), QColor(40, 80, 160),
-                             tr("Buchung #%1 → %2 Tage").arg(m_shiftDragBookingId).arg(signedDays(days)));
+                             tr("Buchung #%1 → %2").arg(m_shiftDragBookingId).arg(dayCount(days, true)));
     }
     if (m_moveDragActive && m_moveDragBookingId > 0 && m_moveDragMoved && m_moveDragCurrentRow >= 0
         && m_moveDragCurrentColumn >= 1) {
@@ -229,9 +235,9 @@ void CalendarView::paintDragPreviews(QPainter &painter)
         const Room *room = m_dataStore ? m_dataStore->reference().roomById(roomIdForRow(m_moveDragCurrentRow)) : nullptr;
         paintDragPreview(painter, m_moveDragSpan, m_moveDragCurrentRow, days, QColor(180, 220, 120, 140),
                          QColor(120, 180, 80, 200), QColor(60, 100, 40),
-                         tr("Buchung #%1 → %2 / %3 Tage")
+                         tr("Buchung #%1 → %2 / %3")
                              .arg(m_moveDragBookingId)
-                             .arg(room ? room->name : tr("Unbekannt"), signedDays(days)));
+                             .arg(room ? room->name : tr("Unbekannt"), dayCount(days, true)));
         const int left = roomColumnPaintWidth();
         painter.fillRect(QRect(left, rowViewportPosition(m_moveDragCurrentRow), viewport()->width() - left,
                                rowHeight(m_moveDragCurrentRow)),

@@ -344,7 +344,7 @@ void BankStatementImportDialog::populateTable()
     onTransactionSelectionChanged();
     if (m_parser.count() == 0)
         return;
-    m_statusLabel->setText(tr("%1 Transaktionen angezeigt").arg(m_rows->rowCount()));
+    m_statusLabel->setText(tr("%n Transaktionen angezeigt", nullptr, m_rows->rowCount()));
 }
 
 QVariant BankStatementImportDialog::cell(int line, int column, int role) const

@@ -78,11 +78,9 @@ QString CityTaxReportDialog::noDataText() const
 QString CityTaxReportDialog::summaryText() const
 {
     const CityTaxFigures sum = CityTaxReport::total(m_rows.periods);
-    return tr("%1 — %2: %3 Buchungen, %4 Übernachtungen, %5 Gäste, CityTax %6, Netto %7, Brutto %8")
-        .arg(periodHeading(), m_period->rowWord())
-        .arg(sum.bookings)
-        .arg(sum.nights)
-        .arg(sum.guests)
+    return tr("%1 — %2: %3, %4, %5, CityTax %6, Netto %7, Brutto %8")
+        .arg(periodHeading(), m_period->rowWord(), countText(Counted::Bookings, sum.bookings),
+             countText(Counted::Nights, sum.nights), countText(Counted::Guests, sum.guests))
         .arg(formatAmount(sum.cityTax), formatAmount(sum.netLodging), formatAmount(sum.grossLodging));
 }
 

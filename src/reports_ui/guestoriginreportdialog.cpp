@@ -38,13 +38,10 @@ void GuestOriginReportDialog::fillChart()
 QString GuestOriginReportDialog::summaryText() const
 {
     const GuestOriginRow sum = GuestOriginReport::total(m_rows);
-    return tr("%1 — %2 Herkunftsbereiche, %3 Gäste, %4 Buchungen, %5 Übernachtungen, Umsatz %6")
-        .arg(periodHeading())
-        .arg(m_rows.size())
-        .arg(sum.guests)
-        .arg(sum.bookings)
-        .arg(sum.stays)
-        .arg(formatAmount(sum.revenue));
+    return tr("%1 — %2, %3, %4, %5, Umsatz %6")
+        .arg(periodHeading(), countText(Counted::Origins, m_rows.size()), countText(Counted::Guests, sum.guests),
+             countText(Counted::Bookings, sum.bookings), countText(Counted::Nights, sum.stays),
+             formatAmount(sum.revenue));
 }
 
 QStringList GuestOriginReportDialog::csvHeader() const

@@ -64,17 +64,15 @@ QString OccupancyReportDialog::summaryText() const
 {
     const OccupancyRow total = OccupancyReport::total(m_rows);
     if (computedMonth() == 0)
-        return tr("Jahr %1: %2 Buchungen, %3 Gäste, Ø Belegung %4, Umsatz %5")
+        return tr("Jahr %1: %2, %3, Ø Belegung %4, Umsatz %5")
             .arg(computedYear())
-            .arg(total.bookings)
-            .arg(total.guests)
-            .arg(percent(total.rate()), formatAmount(total.revenue));
-    return tr("%1 %2: %3 Buchungen, %4 Gäste, Ø Belegung %5, Umsatz %6")
+            .arg(countText(Counted::Bookings, total.bookings), countText(Counted::Guests, total.guests),
+                 percent(total.rate()), formatAmount(total.revenue));
+    return tr("%1 %2: %3, %4, Ø Belegung %5, Umsatz %6")
         .arg(monthName(computedMonth()))
         .arg(computedYear())
-        .arg(total.bookings)
-        .arg(total.guests)
-        .arg(percent(total.rate()), formatAmount(total.revenue));
+        .arg(countText(Counted::Bookings, total.bookings), countText(Counted::Guests, total.guests),
+             percent(total.rate()), formatAmount(total.revenue));
 }
 
 QStringList OccupancyReportDialog::csvHeader() const

@@ -81,17 +81,13 @@ QString PaymentMethodReportDialog::summaryText() const
     const PaymentMethodRow sum = totals();
     const QString word = m_period->currentText();
     if (computedMonth() == 0)
-        return tr("Jahr %1 (%2) — %3 Zahlungsvorgänge, Umsatz %4")
+        return tr("Jahr %1 (%2) — %3, Umsatz %4")
             .arg(computedYear())
-            .arg(word)
-            .arg(sum.count)
-            .arg(formatAmount(sum.total));
-    return tr("%1 %2 (%3) — %4 Zahlungsvorgänge, Umsatz %5")
+            .arg(word, countText(Counted::Payments, sum.count), formatAmount(sum.total));
+    return tr("%1 %2 (%3) — %4, Umsatz %5")
         .arg(monthName(computedMonth()))
         .arg(computedYear())
-        .arg(word)
-        .arg(sum.count)
-        .arg(formatAmount(sum.total));
+        .arg(word, countText(Counted::Payments, sum.count), formatAmount(sum.total));
 }
 
 QStringList PaymentMethodReportDialog::csvHeader() const

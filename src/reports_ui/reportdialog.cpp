@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <limits>
+
 ReportDialog::Texts ReportDialog::Texts::named(const QString &name, const QString &fileStem, const QString &successText)
 {
     Texts texts;
@@ -167,6 +169,20 @@ QString ReportDialog::monthName(int month)
 {
     const QString name = ReportTerms::monthName(month);
     return name.isEmpty() ? QString::number(month) : name;
+}
+
+QString ReportDialog::countText(Counted what, qint64 n)
+{
+    const int count = int(qBound<qint64>(0, n, qint64(std::numeric_limits<int>::max())));
+    switch (what) {
+    case Counted::Bookings: return tr("%n Buchungen", nullptr, count);
+    case Counted::Nights: return tr("%n Übernachtungen", nullptr, count);
+    case Counted::Guests: return tr("%n Gäste", nullptr, count);
+    case Counted::Invoices: return tr("%n Rechnungen", nullptr, count);
+    case Counted::Origins: return tr("%n Herkunftsbereiche", nullptr, count);
+    case Counted::Payments: return tr("%n Zahlungsvorgänge", nullptr, count);
+    }
+    return QString::number(n);
 }
 
 QString ReportDialog::periodHeading() const

@@ -125,6 +125,9 @@ protected:
     }
     QString formatAmount(double amount) const;
     static QString monthName(int month);
+    // The counts of the summaries with their plural form: "1 Buchung", "2 Buchungen".
+    enum class Counted { Bookings, Nights, Guests, Invoices, Origins, Payments };
+    static QString countText(Counted what, qint64 n);
     // "Jahr 2024" for the whole year, else "März 2024".
     QString periodHeading() const;
 

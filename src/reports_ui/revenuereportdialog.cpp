@@ -43,19 +43,15 @@ QString RevenueReportDialog::summaryText() const
                                         QT_TR_NOOP("Jahres")};
     const QString word = tr(words[qBound(0, m_grouping, 3)]);
     if (computedMonth() == 0)
-        return tr("Jahr %1 — %2: %3 Buchungen, %4 Übernachtungen, Umsatz %5, Ø Nachtpreis %6")
+        return tr("Jahr %1 — %2: %3, %4, Umsatz %5, Ø Nachtpreis %6")
             .arg(computedYear())
-            .arg(word)
-            .arg(sum.bookings)
-            .arg(sum.nights)
-            .arg(formatAmount(sum.revenue), formatAmount(sum.averageNightlyPrice));
-    return tr("%1 %2 — %3: %4 Buchungen, %5 Übernachtungen, Umsatz %6, Ø Nachtpreis %7")
+            .arg(word, countText(Counted::Bookings, sum.bookings), countText(Counted::Nights, sum.nights),
+                 formatAmount(sum.revenue), formatAmount(sum.averageNightlyPrice));
+    return tr("%1 %2 — %3: %4, %5, Umsatz %6, Ø Nachtpreis %7")
         .arg(monthName(computedMonth()))
         .arg(computedYear())
-        .arg(word)
-        .arg(sum.bookings)
-        .arg(sum.nights)
-        .arg(formatAmount(sum.revenue), formatAmount(sum.averageNightlyPrice));
+        .arg(word, countText(Counted::Bookings, sum.bookings), countText(Counted::Nights, sum.nights),
+             formatAmount(sum.revenue), formatAmount(sum.averageNightlyPrice));
 }
 
 QStringList RevenueReportDialog::csvHeader() const

@@ -66,10 +66,9 @@ void VatReportDialog::fillChart()
 QString VatReportDialog::summaryText() const
 {
     const VatReportRow sum = VatReport::total(m_rows);
-    return tr("%1 — %2: %3 Rechnungen, Netto (19%) %4, Netto (7%) %5, Steuerfrei %6, MwSt 19% %7, MwSt 7% %8, "
+    return tr("%1 — %2: %3, Netto (19%) %4, Netto (7%) %5, Steuerfrei %6, MwSt 19% %7, MwSt 7% %8, "
               "Gesamt-MwSt %9, Brutto %10")
-        .arg(periodHeading(), m_period->rowWord())
-        .arg(sum.invoiceCount)
+        .arg(periodHeading(), m_period->rowWord(), countText(Counted::Invoices, sum.invoiceCount))
         .arg(formatAmount(sum.net19), formatAmount(sum.net7), formatAmount(sum.taxFree), formatAmount(sum.vat19),
              formatAmount(sum.vat7), formatAmount(sum.totalVat), formatAmount(sum.gross));
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/filereplace.h"
+#include "foundation/money.h"
 #include "foundation/privatefiles.h"
 
 #include <QCoreApplication>
@@ -27,9 +28,20 @@
 
 namespace {
 
+// The amount with its sign, as every list shows money: "1.234,50 €".
 QString amountText(double amount)
 {
-    return QString::number(amount, 'f', 2);
+    return Money::displayText(amount);
+}
+
+// A count in the catalogue's plural form; %n takes no sign, so a negative
+// count is written with its minus before the text.
+QString counted(const char *text, int n, bool plusSign = false)
+{
+    const QString count = QCoreApplication::translate("AuditLogger", text, nullptr, std::abs(n));
+    if (n < 0)
+        return QLatin1Char('-') + count;
+    return plusSign && n > 0 ? QLatin1Char('+') + count : count;
 }
 
 QString dateText(const QDate &date)
@@ -615,14 +627,14 @@ void AuditLogger::logBookingMoved(int bookingId, const QString &guestName, const
                                   const QString &newRoom, int shiftDays)
 {
     const bool roomsDiffer = !oldRoom.isEmpty() && !newRoom.isEmpty() && oldRoom != newRoom;
-    const QString shift = shiftDays > 0 ? QStringLiteral("+%1").arg(shiftDays) : QString::number(shiftDays);
+    const QString shift = counted(QT_TRANSLATE_N_NOOP("AuditLogger", "%n Tage"), shiftDays, true);
     QString description;
     if (roomsDiffer && shiftDays != 0)
-        description = QStringLiteral("%1 → %2 (%3 Tage)").arg(oldRoom, newRoom, shift);
+        description = QStringLiteral("%1 → %2 (%3)").arg(oldRoom, newRoom, shift);
     else if (roomsDiffer)
         description = QStringLiteral("%1 → %2").arg(oldRoom, newRoom);
     else if (shiftDays != 0)
-        description = QStringLiteral("Datum um %1 Tage verschoben").arg(shift);
+        description = QStringLiteral("Datum um %1 verschoben").arg(shift);
     else
         description = QStringLiteral("Buchung verschoben");
     log(AuditAction::Move, AuditEntity::Booking, bookingId, guestName, description);
@@ -664,7 +676,7 @@ void AuditLogger::logStatusChange(int bookingId, const QString &guestName, const
 
 void AuditLogger::logBulkOperation(const QString &operation, int count, const QString &details)
 {
-    QString description = QStringLiteral("%1 %2 Buchungen").arg(operation).arg(count);
+    QString description = QStringLiteral("%1 %2").arg(operation, counted(QT_TRANSLATE_N_NOOP("AuditLogger", "%n Buchungen"), count));
     if (!details.isEmpty())
         description += QStringLiteral(" (%1)").arg(details);
     log(AuditAction::Update, AuditEntity::Booking, 0, QStringLiteral("Bulk"), description);
@@ -689,19 +701,19 @@ void AuditLogger::logGuestDeleted(int guestId, const QString &guestName)
 void AuditLogger::logPaymentReceived(int bookingId, const QString &guestName, double amount)
 {
     log(AuditAction::PaymentReceived, AuditEntity::Payment, bookingId, guestName,
-        QStringLiteral("%1: %2 €").arg(guestName, amountText(amount)));
+        QStringLiteral("%1: %2").arg(guestName, amountText(amount)));
 }
 
 void AuditLogger::logPaymentDeleted(int bookingId, const QString &guestName, double amount)
 {
     log(AuditAction::PaymentDeleted, AuditEntity::Payment, bookingId, guestName,
-        QStringLiteral("Zahlung %1 € von %2 gelöscht").arg(amountText(amount), guestName));
+        QStringLiteral("Zahlung %1 von %2 gelöscht").arg(amountText(amount), guestName));
 }
 
 void AuditLogger::logInvoiceCreated(int invoiceId, const QString &name, double total)
 {
     log(AuditAction::Create, AuditEntity::Invoice, invoiceId, name,
-        QStringLiteral("%1: %2 €").arg(name, amountText(total)));
+        QStringLiteral("%1: %2").arg(name, amountText(total)));
 }
 
 void AuditLogger::logInvoiceUpdated(int invoiceId, const QString &name, const QString &field,
@@ -732,7 +744,8 @@ void AuditLogger::logExport(const QString &what, const QString &targetPath)
 void AuditLogger::logImport(const QString &what, const QString &source, int count)
 {
     log(AuditAction::Import, AuditEntity::DataStore, 0, what,
-        QStringLiteral("%1 Einträge aus %2 (%3) importiert").arg(QString::number(count), source, what));
+        QStringLiteral("%1 aus %2 (%3) importiert")
+            .arg(counted(QT_TRANSLATE_N_NOOP("AuditLogger", "%n Einträge"), count), source, what));
 }
 
 void AuditLogger::logLogin(const QString &username, bool success, const QString &reason)

@@ -3,7 +3,9 @@
 
 #include "calendarfixture.h"
 #include "../booking_ui/promptrecorder.h"
+#include "../ui/painttextrecorder.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -65,6 +67,7 @@ class TestCalendarMoves : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { LanguageManager::instance()->initialize(qApp); }
     void init() { startClean(); }
 
     void shiftDragMovesTheDays_data();
@@ -92,6 +95,10 @@ void TestCalendarMoves::shiftDragMovesTheDays_data()
                                    << QStringLiteral("um -2 Tage verschoben (08.03.2026 – 12.03.2026)");
     QTest::newRow("three days on") << 11 << 14 << QDate(2026, 3, 13) << QDate(2026, 3, 17)
                                    << QStringLiteral("um 3 Tage verschoben (13.03.2026 – 17.03.2026)");
+    QTest::newRow("one day on") << 11 << 12 << QDate(2026, 3, 11) << QDate(2026, 3, 15)
+                                << QStringLiteral("um 1 Tag verschoben (11.03.2026 – 15.03.2026)");
+    QTest::newRow("one day back") << 11 << 10 << QDate(2026, 3, 9) << QDate(2026, 3, 13)
+                                  << QStringLiteral("um -1 Tag verschoben (09.03.2026 – 13.03.2026)");
 }
 
 void TestCalendarMoves::shiftDragMovesTheDays()
@@ -296,7 +303,14 @@ void TestCalendarMoves::previewsShowWhereTheStayLands()
 
     // A one-night stay shows a one-column preview, on its own row.
     QTest::mousePress(scene.viewport(), Qt::LeftButton, Qt::ShiftModifier, scene.cell(2, 5));
+    QTest::mouseMove(scene.viewport(), scene.cell(2, 6));
+    // The label counts the days in the singular for one.
+    QVERIFY2(PaintTextRecorder::texts(PaintTextRecorder::record(scene.viewport()))
+                 .contains(QStringLiteral("Buchung #%1 → +1 Tag").arg(night)),
+             qPrintable(PaintTextRecorder::texts(PaintTextRecorder::record(scene.viewport())).join('|')));
     QTest::mouseMove(scene.viewport(), scene.cell(2, 8));
+    QVERIFY(PaintTextRecorder::texts(PaintTextRecorder::record(scene.viewport()))
+                .contains(QStringLiteral("Buchung #%1 → +3 Tage").arg(night)));
     QVERIFY(isShiftPreview(pixel(scene, 2, 8)));
     QVERIFY(!isShiftPreview(pixel(scene, 2, 9)));
     QVERIFY(!isShiftPreview(pixel(scene, 2, 7)));
@@ -306,6 +320,10 @@ void TestCalendarMoves::previewsShowWhereTheStayLands()
 
     // The move preview covers the four nights on the row under the pointer.
     QTest::mousePress(scene.viewport(), Qt::LeftButton, Qt::NoModifier, scene.cell(0, 10));
+    QTest::mouseMove(scene.viewport(), scene.cell(2, 11));
+    const QString roomName = scene.model.store.reference().roomById(scene.model.roomIds.at(2))->name;
+    QVERIFY(PaintTextRecorder::texts(PaintTextRecorder::record(scene.viewport()))
+                .contains(QStringLiteral("Buchung #%1 → %2 / +1 Tag").arg(scene.stay).arg(roomName)));
     QTest::mouseMove(scene.viewport(), scene.cell(2, 12));
     for (int day = 12; day <= 15; ++day)
         QVERIFY2(isMovePreview(pixel(scene, 2, day)), qPrintable(pixel(scene, 2, day).name()));

@@ -102,7 +102,7 @@ void TestRecordOperations::paymentsAuditedOnlyForExistingBookings()
     QCOMPARE(entries.at(0).action, AuditAction::PaymentReceived);
     QCOMPARE(entries.at(0).entityId, bookingId);
     QCOMPARE(entries.at(0).entityName, QStringLiteral("Berg, Anna"));
-    QCOMPARE(entries.at(0).description, QStringLiteral("Berg, Anna: 120.50 €"));
+    QCOMPARE(entries.at(0).description, QStringLiteral("Berg, Anna: 120,50 €"));
     QCOMPARE(entries.at(1).entityName, QStringLiteral("(unbekannt)"));
 
     const int mid = auditCount();
@@ -111,7 +111,7 @@ void TestRecordOperations::paymentsAuditedOnlyForExistingBookings()
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().action, AuditAction::PaymentDeleted);
     QCOMPARE(entries.first().entityId, paid); // the payment's own id this time
-    QCOMPARE(entries.first().description, QStringLiteral("Zahlung 120.50 € von Berg, Anna gelöscht"));
+    QCOMPARE(entries.first().description, QStringLiteral("Zahlung 120,50 € von Berg, Anna gelöscht"));
     QVERIFY(!store.records().deletePayment(paid));
 }
 
@@ -217,7 +217,7 @@ void TestRecordOperations::documentsStampsAndInvoiceAudit()
     QCOMPARE(entries.at(0).action, AuditAction::Create);
     QCOMPARE(entries.at(0).entity, AuditEntity::Invoice);
     QCOMPARE(entries.at(0).entityId, invoiceId);
-    QCOMPARE(entries.at(0).description, QStringLiteral("Berg, Anna: 199.99 €"));
+    QCOMPARE(entries.at(0).description, QStringLiteral("Berg, Anna: 199,99 €"));
     QCOMPARE(entries.at(1).entityId, detachedId);
     QCOMPARE(entries.at(1).entityName, QStringLiteral("(unbekannt)"));
     QCOMPARE(entries.at(2).action, AuditAction::Delete);

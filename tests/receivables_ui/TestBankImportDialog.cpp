@@ -1,5 +1,6 @@
 #include "receivables_ui/bankimportdialog.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include "../ui/promptrecorder.h"
 
@@ -93,6 +94,8 @@ class TestBankImportDialog : public QObject
     Q_OBJECT
 
 private slots:
+    // Counted texts take their plural forms from the catalogue.
+    void initTestCase() { LanguageManager::instance()->initialize(qApp); }
     void importProposesMatches();
     void filters_data();
     void filters();
@@ -159,13 +162,14 @@ void TestBankImportDialog::filters_data()
 {
     QTest::addColumn<int>("filter");
     QTest::addColumn<int>("rows");
-    QTest::newRow("all") << 0 << 4;
-    QTest::newRow("not matched") << 1 << 2;
-    QTest::newRow("auto, no booking matches") << 2 << 1;
-    QTest::newRow("manual") << 3 << 0;
-    QTest::newRow("partial") << 4 << 0;
-    QTest::newRow("incoming") << 5 << 3;
-    QTest::newRow("outgoing") << 6 << 1;
+    QTest::addColumn<QString>("status");
+    QTest::newRow("all") << 0 << 4 << "4 Transaktionen angezeigt";
+    QTest::newRow("not matched") << 1 << 2 << "2 Transaktionen angezeigt";
+    QTest::newRow("auto, no booking matches") << 2 << 1 << "1 Transaktion angezeigt";
+    QTest::newRow("manual") << 3 << 0 << "0 Transaktionen angezeigt";
+    QTest::newRow("partial") << 4 << 0 << "0 Transaktionen angezeigt";
+    QTest::newRow("incoming") << 5 << 3 << "3 Transaktionen angezeigt";
+    QTest::newRow("outgoing") << 6 << 1 << "1 Transaktion angezeigt";
 }
 
 void TestBankImportDialog::filters()
@@ -177,7 +181,7 @@ void TestBankImportDialog::filters()
     importFile(dialog, statement("statement_semicolon.csv"));
     dialog.m_filter->setCurrentIndex(filter);
     QCOMPARE(dialog.m_table->model()->rowCount(), rows);
-    QCOMPARE(dialog.m_statusLabel->text(), QStringLiteral("%1 Transaktionen angezeigt").arg(rows));
+    QTEST(dialog.m_statusLabel->text(), "status");
 }
 
 void TestBankImportDialog::manualMatchClearAndAutoMatch()

@@ -1,5 +1,6 @@
 #include "reports_ui/citytaxreportdialog.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include "reports_ui/chartgenerator.h"
 
@@ -23,6 +24,8 @@ class TestCityTaxReportDialog : public QObject
     Q_OBJECT
 
 private slots:
+    // The counts of the summaries take their plural forms from the catalogue.
+    void initTestCase() { LanguageManager::instance()->initialize(qApp); }
     void periodsViewsAndSummary();
     void csvExportAsPythonReadsIt_data();
     void csvExportAsPythonReadsIt();
@@ -159,7 +162,7 @@ void TestCityTaxReportDialog::excelExportAndPrint()
     const QString text = printToPdf(dialog, dir.filePath(QStringLiteral("c.pdf")), &ok);
     QVERIFY2(ok, qPrintable(text));
     QCOMPARE(prompts.lastText(), QStringLiteral("Druckauftrag gesendet."));
-    QVERIFY2(text.contains(QStringLiteral("März 2025 — Monat: 1 Buchungen")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("März 2025 — Monat: 1 Buchung,")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("280,37 €")), qPrintable(text));
 }
 

@@ -1,5 +1,6 @@
 #include "reports_ui/guestoriginreportdialog.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include "model/guestservice.h"
 #include "reports_ui/chartgenerator.h"
@@ -23,6 +24,8 @@ class TestGuestOriginReportDialog : public QObject
     Q_OBJECT
 
 private slots:
+    // The counts of the summaries take their plural forms from the catalogue.
+    void initTestCase() { LanguageManager::instance()->initialize(qApp); }
     void groupingTableAndSummary();
     void exportsAsPythonReadsThem();
     void printAndEmptyPeriod();
@@ -81,7 +84,7 @@ void TestGuestOriginReportDialog::groupingTableAndSummary()
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(cells(table, 0), QStringLiteral("Deutschland|1|1|8|400,00 €|8,0"));
     QCOMPARE(dialog.summaryLabel()->text(),
-             QStringLiteral("Januar 2025 — 1 Herkunftsbereiche, 1 Gäste, 1 Buchungen, 8 Übernachtungen, Umsatz 400,00 €"));
+             QStringLiteral("Januar 2025 — 1 Herkunftsbereich, 1 Gast, 1 Buchung, 8 Übernachtungen, Umsatz 400,00 €"));
 
     select(dialog.monthSelector(), 2);
     QCOMPARE(table->rowCount(), 2);

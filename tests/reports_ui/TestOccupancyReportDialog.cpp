@@ -1,5 +1,6 @@
 #include "reports_ui/occupancyreportdialog.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include "documents_ui/documentprintdialogs.h"
 #include "reports_ui/chartgenerator.h"
@@ -29,6 +30,8 @@ class TestOccupancyReportDialog : public QObject
     Q_OBJECT
 
 private slots:
+    // The counts of the summaries take their plural forms from the catalogue.
+    void initTestCase() { LanguageManager::instance()->initialize(qApp); }
     void selectorsAndRefreshes();
     void monthTableColoursTheRate();
     void emptyListHidesItsChart();

@@ -1,5 +1,6 @@
 #include "reports_ui/paymentmethodreportdialog.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include "reports_ui/chartgenerator.h"
 
@@ -22,6 +23,8 @@ class TestPaymentMethodReportDialog : public QObject
     Q_OBJECT
 
 private slots:
+    // The counts of the summaries take their plural forms from the catalogue.
+    void initTestCase() { LanguageManager::instance()->initialize(qApp); }
     void tableTotalsAndSelectors();
     void csvExportAsPythonReadsIt_data();
     void csvExportAsPythonReadsIt();

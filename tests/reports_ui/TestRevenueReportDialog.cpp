@@ -1,5 +1,6 @@
 #include "reports_ui/revenuereportdialog.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include "reports_ui/chartgenerator.h"
 
@@ -21,6 +22,8 @@ class TestRevenueReportDialog : public QObject
     Q_OBJECT
 
 private slots:
+    // The counts of the summaries take their plural forms from the catalogue.
+    void initTestCase() { LanguageManager::instance()->initialize(qApp); }
     void periodsTableAndSummary();
     void csvExportAsPythonReadsIt();
     void followsStaysBookedElsewhere();
@@ -72,6 +75,13 @@ void TestRevenueReportDialog::periodsTableAndSummary()
     select(dialog.periodSelector(), RevenueReport::Yearly);
     QCOMPARE(table->rowCount(), 1);
     QVERIFY(dialog.summaryLabel()->text().contains(QStringLiteral(": 0 Buchungen, 0 Übernachtungen, Umsatz 0,00 €")));
+
+    // One booking in the month reads in the singular.
+    select(dialog.yearSelector(), 2025);
+    select(dialog.monthSelector(), 1);
+    select(dialog.periodSelector(), RevenueReport::Monthly);
+    QVERIFY2(dialog.summaryLabel()->text().startsWith(QStringLiteral("Januar 2025 — Monats: 1 Buchung, ")),
+             qPrintable(dialog.summaryLabel()->text()));
 }
 
 // A stay booked while the report is open counts without a refresh: its

@@ -1,5 +1,6 @@
 #include "reports_ui/vatreportdialog.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
@@ -23,6 +24,8 @@ class TestVatReportDialog : public QObject
     Q_OBJECT
 
 private slots:
+    // The counts of the summaries take their plural forms from the catalogue.
+    void initTestCase() { LanguageManager::instance()->initialize(qApp); }
     void tableSummaryAndPeriods();
     void csvExportAsPythonReadsIt_data();
     void csvExportAsPythonReadsIt();

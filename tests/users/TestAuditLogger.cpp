@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTranslator>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -69,6 +70,8 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        QVERIFY2(m_german.load(QStringLiteral(QUELMONT_GERMAN_CATALOGUE)), QUELMONT_GERMAN_CATALOGUE);
+        QCoreApplication::installTranslator(&m_german);
     }
 
     void init()
@@ -206,11 +209,16 @@ private slots:
         QTest::newRow("moved, rooms and days") << 0 << "Zimmer 1 → Zimmer 2 (+2 Tage)";
         QTest::newRow("moved, rooms only") << 1 << "Zimmer 1 → Zimmer 2";
         QTest::newRow("moved, days back") << 2 << "Datum um -3 Tage verschoben";
+        QTest::newRow("moved, one day on") << 17 << "Zimmer 1 → Zimmer 2 (+1 Tag)";
+        QTest::newRow("moved, one day back") << 18 << "Datum um -1 Tag verschoben";
+        QTest::newRow("bulk, one booking") << 19 << "eingecheckt 1 Buchung";
+        QTest::newRow("import, one entry") << 20 << "1 Eintrag aus alt.zqdb (Gäste) importiert";
         QTest::newRow("moved, room empty") << 3 << "Buchung verschoben";
         QTest::newRow("bulk without details") << 4 << "Stornieren 4 Buchungen";
         QTest::newRow("bulk with details") << 5 << "Stornieren 4 Buchungen (Sommer)";
-        QTest::newRow("payment amount") << 6 << "Meier: 12.50 €";
-        QTest::newRow("large amount, no grouping") << 7 << "Zahlung 1234567.89 € von Meier gelöscht";
+        QTest::newRow("payment amount") << 6 << "Meier: 12,50 €";
+        QTest::newRow("large amount, German grouping") << 7 << "Zahlung 1.234.567,89 € von Meier gelöscht";
+        QTest::newRow("invoice total, negative") << 21 << "RE-1: -286,50 €";
         QTest::newRow("booking created") << 8 << "Meier → Zimmer 3 (01.08.2024 - 05.08.2024)";
         QTest::newRow("import") << 9 << "12 Einträge aus alt.zqdb (Gäste) importiert";
         QTest::newRow("failed login") << 10 << "Login fehlgeschlagen: Passwort falsch";
@@ -246,6 +254,11 @@ private slots:
         case 14: a.logGuestUpdated(1, g, QStringLiteral("Telefon"), QStringLiteral("a"), QStringLiteral("b")); break;
         case 15: a.logInvoiceUpdated(1, QStringLiteral("Rechnung 4"), QStringLiteral("Betrag"), QStringLiteral("a"), QStringLiteral("b")); break;
         case 16: a.logUserUpdated(QStringLiteral("tom"), QStringLiteral("Rolle"), QStringLiteral("a"), QStringLiteral("b")); break;
+        case 17: a.logBookingMoved(1, g, QStringLiteral("Zimmer 1"), QStringLiteral("Zimmer 2"), 1); break;
+        case 18: a.logBookingMoved(1, g, QStringLiteral("Zimmer 1"), QStringLiteral("Zimmer 1"), -1); break;
+        case 19: a.logBulkOperation(QStringLiteral("eingecheckt"), 1); break;
+        case 20: a.logImport(QStringLiteral("Gäste"), QStringLiteral("alt.zqdb"), 1); break;
+        case 21: a.logInvoiceCreated(1, QStringLiteral("RE-1"), -286.5); break;
         }
         const AuditLogEntry e = a.allEntries().last();
         QCOMPARE(e.description, description);
@@ -258,7 +271,7 @@ private slots:
             QCOMPARE(e.oldValue, QStringLiteral("Anfrage"));
             QCOMPARE(e.newValue, QStringLiteral("Bestätigt"));
         }
-        if (which >= 13) {
+        if (which >= 13 && which <= 16) {
             const AuditEntity entities[] = {AuditEntity::Booking, AuditEntity::Guest, AuditEntity::Invoice,
                                             AuditEntity::User};
             QCOMPARE(e.entity, entities[which - 13]);
@@ -580,6 +593,9 @@ private slots:
             QCOMPARE(all[i].id, i + 1); // in the list order, no gaps, no repeats
         QCOMPARE(logFileObject().value("nextId").toInt(), Threads * PerThread + 1);
     }
+
+private:
+    QTranslator m_german;
 };
 
 QUELMONT_TEST_GUILESS_MAIN(TestAuditLogger)
