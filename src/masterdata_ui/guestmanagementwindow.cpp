@@ -501,9 +501,15 @@ void GuestManagementWindow::onGuestSelected(int row, int)
     const int id = guestListModel->guestIdAt(row);
     if (id == currentGuestId)
         return;
-    if (!askToSaveBeforeLeaving(tr("Möchten Sie die Änderungen speichern?")))
-        return;
-    loadGuestData(id);
+    if (askToSaveBeforeLeaving(tr("Möchten Sie die Änderungen speichern?")))
+        loadGuestData(id);
+    // The list marks the guest in the card: the one stayed with, or the
+    // one chosen, wherever a new guest saved on the way moved the rows.
+    const int shown = currentGuestId > 0 ? guestListModel->rowOfGuest(currentGuestId) : -1;
+    if (shown >= 0)
+        guestTable->selectRow(shown);
+    else
+        guestTable->clearSelection();
 }
 
 void GuestManagementWindow::onGuestDoubleClicked(int row, int column)

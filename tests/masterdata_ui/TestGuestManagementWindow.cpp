@@ -323,7 +323,8 @@ void TestGuestManagementWindow::choosingAnotherGuestAsksFirst()
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Ungespeicherte Änderungen")});
     QCOMPARE(prompts->lastText(), QStringLiteral("Möchten Sie die Änderungen speichern?"));
     QCOMPARE(window->currentGuest(), anna);
-    QCOMPARE(window->guestTable->selectionModel()->selectedRows().first().row(), rowOf(*window, ben));
+    // The list marks the guest the card still shows.
+    QCOMPARE(window->guestTable->selectionModel()->selectedRows().first().row(), rowOf(*window, anna));
 
     prompts->answers = {QMessageBox::No};
     clickRow(*window, ben);
@@ -339,6 +340,17 @@ void TestGuestManagementWindow::choosingAnotherGuestAsksFirst()
     QCOMPARE(prompts->titles(), (QStringList{"Ungespeicherte Änderungen", "Fehler"}));
     QCOMPARE(window->currentGuest(), anna);
     QCOMPARE(store->guestService().guestById(ben)->first_name, QStringLiteral("Ben"));
+
+    // A new guest saved on the way sorts in above: the list still marks
+    // the guest now in the card.
+    window->newGuestButton->click();
+    window->firstNameEdit->setText(QStringLiteral("Aaron"));
+    window->lastNameEdit->setText(QStringLiteral("Aal"));
+    prompts->answers = {QMessageBox::Yes};
+    clickRow(*window, ben);
+    QCOMPARE(window->currentGuest(), ben);
+    QCOMPARE(window->guestTable->selectionModel()->selectedRows().first().row(), rowOf(*window, ben));
+    QCOMPARE(store->guestCount(), 3);
 }
 
 void TestGuestManagementWindow::newGuestIsSavedFromTheCard()
