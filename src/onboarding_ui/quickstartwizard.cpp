@@ -180,6 +180,7 @@ void QuickStartWizard::setupUi()
     // so no page is squeezed below what its fields need.
     setMinimumSize(minimumSize().expandedTo(layout()->minimumSize()));
     adjustSize();
+    m_untouched = inputs();
 }
 
 QWidget *QuickStartWizard::createPropertyPage()
@@ -478,7 +479,8 @@ QWidget *QuickStartWizard::createNavigation()
     layout->addWidget(m_backButton);
     layout->addWidget(m_nextButton);
 
-    connect(m_skipButton, &QPushButton::clicked, this, &QDialog::reject);
+    // A click on "Überspringen" is a clear choice: no question.
+    connect(m_skipButton, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     connect(m_backButton, &QPushButton::clicked, this, &QuickStartWizard::onBack);
     connect(m_nextButton, &QPushButton::clicked, this, &QuickStartWizard::onNext);
     return bar;
@@ -707,10 +709,45 @@ QuickStartPlan QuickStartWizard::plan() const
 void QuickStartWizard::finish()
 {
     if (!m_store) {
-        reject();
+        QDialog::reject();
         return;
     }
     QuickStartRules::apply(*m_store, plan());
     m_completed = true;
     accept();
+}
+
+QStringList QuickStartWizard::inputs() const
+{
+    QStringList texts;
+    for (const QLineEdit *edit : {m_propertyName, m_street, m_zip, m_city, m_taxNumber, m_vatId, m_bankName, m_iban,
+                                  m_bic, m_roomTypeName, m_roomName, m_floor, m_firstName, m_lastName, m_email,
+                                  m_phone, m_guestCity, m_country, m_companyName})
+        texts << edit->text();
+    for (const QComboBox *box : {m_timezone, m_roomTypeChoice, m_bookingRoom, m_guestMode, m_existingGuest})
+        texts << box->currentText();
+    for (const QAbstractSpinBox *box :
+         std::initializer_list<const QAbstractSpinBox *>{m_baseCapacity, m_maxCapacity, m_price, m_arrival,
+                                                         m_departure, m_adults, m_children})
+        texts << box->text();
+    texts << QString::number(m_isCompany->isChecked());
+    for (const QTableWidget *table : {m_roomTypeTable, m_roomTable}) {
+        texts << QString::number(table->rowCount());
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                texts << cellText(table, row, column);
+        }
+    }
+    return texts;
+}
+
+void QuickStartWizard::reject()
+{
+    if (inputs() != m_untouched
+        && MessagePrompt::question(this, tr("Einrichtung abbrechen"),
+                                   tr("Die Einrichtung abbrechen? Ihre Eingaben werden nicht übernommen."),
+                                   QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    QDialog::reject();
 }

@@ -33,6 +33,10 @@ public:
     // What the widgets hold now, as the finish step reads it.
     QuickStartPlan plan() const;
 
+    // Escape and the close button: with anything typed or changed, asks
+    // before the input is dropped. "Überspringen" leaves without asking.
+    void reject() override;
+
 private:
     void setupUi();
     QWidget *createPropertyPage();
@@ -59,8 +63,12 @@ private:
     // wrong form or a bank without an IBAN is refused with the reason.
     bool validateBankAccount();
     void finish();
+    // Every input as text, the pending fields of steps 2 and 3 included:
+    // equal to the one taken when built means nothing was changed.
+    QStringList inputs() const;
 
     DataStore *m_store;
+    QStringList m_untouched;
     bool m_completed = false;
     int m_step = 0;
 

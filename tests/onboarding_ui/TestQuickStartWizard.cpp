@@ -12,6 +12,7 @@
 #include "support/testbuttons.h"
 
 #include <QCheckBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
@@ -66,6 +67,9 @@ private slots:
     void guestPanels();
     void skipChangesNothing_data();
     void skipChangesNothing();
+    void leaveAsksWhenChanged_data();
+    void leaveAsksWhenChanged();
+    void escapeClosesCompletionFirst();
     void finishWritesWhatTheWidgetsHold();
     void finishWithoutModelRejects();
 
@@ -376,6 +380,7 @@ void TestQuickStartWizard::skipChangesNothing()
     DataStore store;
     QuickStartWizard wizard(&store);
     m_prompts->attach(&wizard);
+    m_prompts->answers = {QMessageBox::Yes}; // leave, when Escape asks
     const int result = runWizard(wizard, [&] {
         WizardInput in;
         if (steps == 3) {
@@ -395,11 +400,128 @@ void TestQuickStartWizard::skipChangesNothing()
             buttonWithText(&wizard, "Überspringen")->click();
     });
     QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(m_prompts->titles(), escape ? QStringList{"Einrichtung abbrechen"} : QStringList());
     QVERIFY(!wizard.isCompleted());
     QCOMPARE(store.nextId(), 1);
     QCOMPARE(store.properties().size(), 0);
     QCOMPARE(store.roomTypes().size(), 0);
     QCOMPARE(store.roomCount(), 0);
+}
+
+void TestQuickStartWizard::leaveAsksWhenChanged_data()
+{
+    QTest::addColumn<Arrange>("arrange");
+    QTest::addColumn<QString>("leave"); // "escape", "close" or "skip"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+
+    const Arrange nothing = [](QuickStartWizard *) {};
+    const Arrange address = [](QuickStartWizard *w) {
+        QTest::keyClicks(child<QLineEdit>(w, "propertyName"), "Hotel Seeblick");
+        QTest::keyClicks(child<QLineEdit>(w, "propertyStreet"), "Uferweg 3");
+        QTest::keyClicks(child<QLineEdit>(w, "propertyZip"), "82211");
+        QTest::keyClicks(child<QLineEdit>(w, "propertyCity"), "Herrsching");
+        child<QLineEdit>(w, "propertyZip")->setFocus();
+    };
+    const int yes = QMessageBox::Yes;
+    const int no = QMessageBox::No;
+    QTest::newRow("untouched, Escape") << nothing << "escape" << no << false << true;
+    QTest::newRow("untouched, close button") << nothing << "close" << no << false << true;
+    QTest::newRow("typed and erased again") << Arrange([](QuickStartWizard *w) {
+        auto *zip = child<QLineEdit>(w, "propertyZip");
+        QTest::keyClicks(zip, "82");
+        QTest::keyClick(zip, Qt::Key_Backspace);
+        QTest::keyClick(zip, Qt::Key_Backspace);
+    }) << "escape" << no << false << true;
+    QTest::newRow("typed, Escape, Nein") << address << "escape" << no << true << false;
+    QTest::newRow("typed, Escape, Ja") << address << "escape" << yes << true << true;
+    QTest::newRow("typed, close button, Nein") << address << "close" << no << true << false;
+    QTest::newRow("typed, close button, Ja") << address << "close" << yes << true << true;
+    QTest::newRow("time zone chosen, Escape, Nein") << Arrange([](QuickStartWizard *w) {
+        child<QComboBox>(w, "propertyTimezone")->setCurrentIndex(2);
+    }) << "escape" << no << true << false;
+    // A room type typed on step 2 but not yet added counts as well.
+    QTest::newRow("pending room type, Escape, Nein") << Arrange([](QuickStartWizard *w) {
+        child<QLineEdit>(w, "propertyName")->setText("Hotel");
+        child<QLineEdit>(w, "propertyCity")->setText("Ort");
+        next(w);
+        child<QLineEdit>(w, "propertyName")->clear(); // only what step 2 holds differs
+        child<QLineEdit>(w, "propertyCity")->clear();
+        QTest::keyClicks(child<QLineEdit>(w, "roomTypeName"), "Suite");
+    }) << "escape" << no << true << false;
+    QTest::newRow("typed, Überspringen") << address << "skip" << no << false << true;
+}
+
+void TestQuickStartWizard::leaveAsksWhenChanged()
+{
+    QFETCH(Arrange, arrange);
+    QFETCH(QString, leave);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+
+    DataStore store;
+    QuickStartWizard wizard(&store);
+    QVERIFY(show(wizard));
+    arrange(&wizard);
+    const QStringList typed{child<QLineEdit>(&wizard, "propertyName")->text(),
+                            child<QLineEdit>(&wizard, "propertyZip")->text()};
+    m_prompts->answers = {QMessageBox::StandardButton(answer)};
+    if (leave == QLatin1String("escape"))
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &wizard, Qt::Key_Escape);
+    else if (leave == QLatin1String("close"))
+        wizard.close();
+    else
+        buttonWithText(&wizard, "Überspringen")->click();
+
+    if (asked) {
+        QCOMPARE(m_prompts->requests.size(), 1);
+        const MessagePrompt::Request &question = m_prompts->requests.first();
+        QCOMPARE(question.title, QStringLiteral("Einrichtung abbrechen"));
+        QCOMPARE(question.text, QStringLiteral("Die Einrichtung abbrechen? Ihre Eingaben werden nicht übernommen."));
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+    } else {
+        QVERIFY(m_prompts->requests.isEmpty());
+    }
+    QCOMPARE(wizard.isVisible(), !closed);
+    QVERIFY(!wizard.isCompleted());
+    if (closed) {
+        QCOMPARE(wizard.result(), int(QDialog::Rejected));
+    } else {
+        // Staying keeps every input where it was.
+        QCOMPARE(child<QLineEdit>(&wizard, "propertyName")->text(), typed.at(0));
+        QCOMPARE(child<QLineEdit>(&wizard, "propertyZip")->text(), typed.at(1));
+    }
+    QCOMPARE(store.nextId(), 1);
+    QCOMPARE(store.properties().size(), 0);
+    QCOMPARE(store.roomTypes().size(), 0);
+}
+
+// Escape on an open completion list closes the list, not the wizard.
+void TestQuickStartWizard::escapeClosesCompletionFirst()
+{
+    DataStore store;
+    QuickStartWizard wizard(&store);
+    QVERIFY(show(wizard));
+    auto *zip = child<QLineEdit>(&wizard, "propertyZip");
+    auto *completer = new QCompleter(QStringList{"82211", "82229"}, zip);
+    zip->setCompleter(completer);
+    zip->setFocus();
+    QTest::keyClicks(zip, "822");
+    QTRY_VERIFY(completer->popup()->isVisible());
+
+    QTest::keyClick(completer->popup(), Qt::Key_Escape);
+    QTRY_VERIFY(!completer->popup()->isVisible());
+    QVERIFY(wizard.isVisible());
+    QVERIFY(m_prompts->requests.isEmpty());
+    QCOMPARE(zip->text(), QStringLiteral("822"));
+
+    // The next Escape is the wizard's, and asks.
+    QTest::keyClick(zip, Qt::Key_Escape);
+    QCOMPARE(m_prompts->titles(), QStringList{"Einrichtung abbrechen"});
+    QVERIFY(wizard.isVisible());
 }
 
 void TestQuickStartWizard::finishWritesWhatTheWidgetsHold()
