@@ -41,7 +41,8 @@ void appendLines(const DataStore &store, const Booking &stored, QList<InvoicePos
     }
     for (const Service &s : billedServices(store, b.id)) {
         lines.append(InvoicePosition(s.description.isEmpty() ? roomLabel : s.description, s.totalPrice() * factor,
-                                     s.vatRateFor(stayRate), s.quantity, s.unitPrice(), 0, s.from_date, s.to_date));
+                                     s.vatRateFor(stayRate), double(s.billedUnits()), s.unitPrice(), 0, s.from_date,
+                                     s.to_date));
     }
 }
 

@@ -93,6 +93,8 @@ class TestCheckOutInvoice : public QObject
 private slots:
     void linesOfTheStay_data();
     void linesOfTheStay();
+    void servicesByTheirUnits_data();
+    void servicesByTheirUnits();
     void stayOverAPriceChange();
     void cityTaxAndDownPaymentKeepTheTotal();
 };
@@ -129,6 +131,42 @@ void TestCheckOutInvoice::linesOfTheStay()
     QCOMPARE(shares.at(1).rate, 19.0);
     QCOMPARE(shares.at(1).grossCents, 19000);
     QCOMPARE(shares.at(1).vatCents, 3034);
+}
+
+void TestCheckOutInvoice::servicesByTheirUnits_data()
+{
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<QString>("priceUnit");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("three at once") << 3 << "" << 5 << "Sauna | 3 x 900 = 2700 | 19";
+    QTest::newRow("per night, dated") << 1 << "pro Nacht" << 5 << "Sauna | 5 x 900 = 4500 | 19";
+    QTest::newRow("two per night") << 2 << "pro Nacht" << 5 << "Sauna | 10 x 900 = 9000 | 19";
+    QTest::newRow("per night, undated") << 2 << "pro Nacht" << 0 << "Sauna | 2 x 900 = 1800 | 19";
+}
+
+void TestCheckOutInvoice::servicesByTheirUnits()
+{
+    QFETCH(int, quantity);
+    QFETCH(QString, priceUnit);
+    QFETCH(int, days);
+    QFETCH(QString, expected);
+    CheckOutHouse house;
+    Service s;
+    s.booking_id = house.bookingId;
+    s.description = QStringLiteral("Sauna");
+    s.quantity = quantity;
+    s.price_unit = priceUnit;
+    if (days > 0) {
+        s.from_date = Arrival;
+        s.to_date = Arrival.addDays(days);
+    }
+    s.setUnitPrice(9.0);
+    s.vat_rate = 19.0;
+    house.store.records().addService(s);
+    const Invoice &invoice = house.checkOut();
+    QCOMPARE(lineTexts(invoice).constLast(), expected);
+    QCOMPARE(invoice.total_amount, 143950 + s.totalPriceCents());
 }
 
 void TestCheckOutInvoice::stayOverAPriceChange()
