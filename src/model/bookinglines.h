@@ -10,8 +10,9 @@ struct Booking;
 
 // The lines a booking, or every booking of its group, is billed with: per
 // booking one line per price of its stay (room, nights, price of a night),
-// then a line per extra service with its quantity and unit price, the
-// guest's discount taken off the totals. The invoice window (through
+// then a line per extra service with its units (times the nights for a
+// per-night item) and unit price, the guest's discount taken off the
+// totals. The invoice window (through
 // InvoiceLineBuilder) and the check-out invoice both bill from here.
 namespace BookingLines {
 
