@@ -1,17 +1,10 @@
 #include "documents/invoicelinebuilder.h"
 
-#include "foundation/money.h"
 #include "model/booking.h"
-#include "model/bookingitems.h"
-#include "model/bookingrecords.h"
-#include "model/bookingservice.h"
+#include "model/bookinglines.h"
 #include "model/datastore.h"
-#include "model/guest.h"
-#include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/invoicevat.h"
-#include "model/referencedata.h"
-#include "model/room.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -19,34 +12,6 @@
 namespace InvoiceLineBuilder {
 
 namespace {
-
-double discountFactor(const DataStore &store, const Booking &booking)
-{
-    if (booking.guest_id <= 0)
-        return 1.0;
-    const Guest *guest = store.guestService().guestById(booking.guest_id);
-    return guest && guest->discount > 0.0 ? 1.0 - guest->discount / 100.0 : 1.0;
-}
-
-void appendLines(const DataStore &store, const Booking &stored, QList<InvoicePosition> &lines)
-{
-    const Booking b = store.reference().pricedStay(stored);
-    const Room *room = store.reference().roomById(b.room_id);
-    const QString roomLabel = room ? room->name : QCoreApplication::translate("InvoiceLineBuilder", "Unterkunft");
-    const double factor = discountFactor(store, b);
-    const double stayRate = store.reference().vatRateForBooking(b);
-    if (b.totalPrice() > 0.0) {
-        // A stay over a change of season bills each price with its nights.
-        for (const Booking::StayPart &part : b.stayParts(Money::fromEuros(b.totalPrice() * factor)))
-            lines.append(makeLine(roomLabel, Money::toEuros(part.cents), stayRate, part.nights,
-                                  Money::toEuros(part.nightCents), b.adults + b.children, part.from, part.to));
-    }
-    for (const Service &s : billedServices(store, b.id)) {
-        lines.append(makeLine(s.description.isEmpty() ? roomLabel : s.description, s.totalPrice() * factor,
-                                     s.vatRateFor(stayRate), s.quantity, s.unitPrice(), 0,
-                                     s.from_date, s.to_date));
-    }
-}
 
 bool isCancelled(const Invoice &invoice)
 {
@@ -72,11 +37,7 @@ Position toLetterPosition(const InvoicePosition &line)
 
 QList<Service> billedServices(const DataStore &store, int bookingId)
 {
-    QList<Service> billed = store.records().servicesForBooking(bookingId);
-    billed.removeIf([](const Service &s) {
-        return s.category == QLatin1String("accommodation") || s.category == QLatin1String("tax");
-    });
-    return billed;
+    return BookingLines::billedServices(store, bookingId);
 }
 
 InvoicePosition makeLine(const QString &label, double totalEuros, double vatRate, double quantity,
@@ -87,26 +48,12 @@ InvoicePosition makeLine(const QString &label, double totalEuros, double vatRate
 
 QList<Booking> bookingsOfGroup(const DataStore *store, const Booking &booking)
 {
-    if (!store || booking.group_id <= 0)
-        return {booking};
-    QList<Booking> group;
-    for (const Booking &member : store->bookingService().bookingsInGroup(booking.group_id)) {
-        if (const Booking *stored = store->bookingService().bookingById(member.id))
-            group.append(*stored);
-    }
-    return group;
+    return store ? BookingLines::bookingsOfGroup(*store, booking) : QList<Booking>{booking};
 }
 
 QList<InvoicePosition> fromBooking(const DataStore *store, const Booking &booking)
 {
-    QList<InvoicePosition> lines;
-    if (!store)
-        return lines;
-    const QList<Booking> billed =
-        booking.group_id > 0 ? bookingsOfGroup(store, booking) : QList<Booking>{booking};
-    for (const Booking &b : billed)
-        appendLines(*store, b, lines);
-    return lines;
+    return store ? BookingLines::fromBooking(*store, booking) : QList<InvoicePosition>();
 }
 
 double linesTotal(const QList<InvoicePosition> &lines)
@@ -208,7 +155,7 @@ QList<InvoicePosition> deductionLines(const DataStore *store, const Booking &boo
 
 QList<InvoicePosition> finalLines(const DataStore *store, const Booking &booking)
 {
-    return fromBooking(store, booking) + deductionLines(store, booking);
+    return store ? BookingLines::finalLines(*store, booking) : QList<InvoicePosition>();
 }
 
 QList<InvoicePosition> linesFromTableOrBooking(const DataStore *store, const Booking &booking,

@@ -11,10 +11,10 @@ class DataStore;
 class QAbstractItemModel;
 struct Booking;
 
-// The one rule set that turns a booking, or every booking of its group,
-// into invoice lines: per booking an accommodation line (when it has a
-// price), then a line per extra service, the guest's discount taken off
-// the totals. Stateless; a null store gives no lines.
+// Invoice lines for the document windows: a booking's own lines (the
+// model's BookingLines, which the check-out invoice bills too), the lines
+// picked in an item table, down payments and their deductions. Stateless;
+// a null store gives no lines.
 namespace InvoiceLineBuilder {
 
 // One line: the quantity is cut toward zero; without a unit price it is

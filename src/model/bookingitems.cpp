@@ -36,7 +36,7 @@ void Service::setDiscountAmount(double euros)
     discount_amount = Money::fromEuros(euros);
 }
 
-qint64 Service::totalPriceCents() const
+qint64 Service::billedUnits() const
 {
     qint64 count = std::max(1, quantity);
     if (price_unit.trimmed().toLower().contains(QLatin1String("nacht"))) {
@@ -45,7 +45,12 @@ qint64 Service::totalPriceCents() const
             days = std::max<qint64>(1, from_date.daysTo(to_date));
         count *= days;
     }
-    const qint64 total = Money::subtractCents(Money::multiplyCents(unit_price, count), discount_amount);
+    return count;
+}
+
+qint64 Service::totalPriceCents() const
+{
+    const qint64 total = Money::subtractCents(Money::multiplyCents(unit_price, billedUnits()), discount_amount);
     return std::max<qint64>(0, total);
 }
 

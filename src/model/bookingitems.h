@@ -46,8 +46,10 @@ struct Service {
     double discountAmount() const;
     void setDiscountAmount(double euros);
 
-    // unit price x quantity (x nights for a per-night unit) minus the
-    // discount, never below 0.
+    // The units billed: the quantity (at least 1), times the nights for a
+    // per-night unit.
+    qint64 billedUnits() const;
+    // unit price x billedUnits() minus the discount, never below 0.
     qint64 totalPriceCents() const;
     double totalPrice() const;
 

@@ -1,5 +1,6 @@
 #include "model/checkoutinvoice.h"
 
+#include "model/bookinglines.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <numeric>
 
 namespace CheckOutInvoice {
 
@@ -38,29 +40,32 @@ int create(DataStore &store, int bookingId)
     invoice.is_paid = false;
     invoice.is_down_payment = false;
 
-    const QHash<QString, QVariant> data = store.invoicing().invoiceDataForBooking(booking.id);
-    double sum = 0.0;
-    for (const char *list : {"accommodation", "services"}) {
-        for (const QVariant &entry : data.value(QLatin1String(list)).toList()) {
-            const QVariantHash item = entry.toHash();
-            const double amount = item.value(QStringLiteral("amount")).toDouble();
-            invoice.positions.append(InvoicePosition(item.value(QStringLiteral("description")).toString(), amount,
-                                                     item.value(QStringLiteral("vat_rate")).toDouble(), 1));
-            sum += amount;
-        }
-    }
-    if (invoice.positions.isEmpty() && sum <= 0.0) {
+    // The lines the invoice window bills for the same booking, so each
+    // service keeps its quantity and the stay its nights.
+    invoice.positions = BookingLines::fromBooking(store, booking);
+    if (invoice.positions.isEmpty()) {
         const Room *room = store.reference().roomById(booking.room_id);
         const QString label = room ? room->name : QCoreApplication::translate("CheckOutInvoice", "Unterkunft");
-        sum = booking.totalPrice();
-        invoice.positions.append(InvoicePosition(label, sum, booking.vat_rate, 1));
+        invoice.positions.append(InvoicePosition(label, booking.totalPrice(), booking.vat_rate, 1));
+    }
+    // The city tax not billed yet comes on top, as one line; the invoice
+    // data lists it last among the services.
+    const QHash<QString, QVariant> data = store.invoicing().invoiceDataForBooking(booking.id);
+    const QVariantList services = data.value(QStringLiteral("services")).toList();
+    if (data.contains(QStringLiteral("city_tax")) && !services.isEmpty()) {
+        const QVariantHash tax = services.constLast().toHash();
+        invoice.positions.append(InvoicePosition(tax.value(QStringLiteral("description")).toString(),
+                                                 tax.value(QStringLiteral("amount")).toDouble(),
+                                                 tax.value(QStringLiteral("vat_rate")).toDouble(), 1));
     }
     // Down payments are taken back rate by rate, with the VAT they carried.
-    for (const InvoicePosition &deduction : InvoiceVat::deductionLines(store.invoicing().invoicesForBooking(booking.id))) {
-        invoice.positions.append(deduction);
-        sum += deduction.totalAmount();
-    }
-    invoice.setTotalAmount(sum);
+    invoice.positions += InvoiceVat::deductionLines(store.invoicing().invoicesForBooking(booking.id));
+    invoice.total_amount = std::accumulate(invoice.positions.cbegin(), invoice.positions.cend(), qint64(0),
+                                           [](qint64 cents, const InvoicePosition &line) { return cents + line.total_amount; });
+    // Billed in the money the booking was priced in.
+    invoice.currency_code = booking.currency_code.trimmed().toUpper();
+    if (invoice.currency_code.isEmpty())
+        invoice.currency_code = QStringLiteral("EUR");
     return store.invoicing().addNumberedInvoice(invoice);
 }
 

@@ -12,10 +12,10 @@ namespace CheckOutInvoice {
 // down-payment) invoice yet.
 bool wanted(const DataStore &store, int bookingId);
 
-// Adds an invoice dated now over what is still open of the booking (its
-// stays and services from the invoice data; the room and the stay price
-// when that lists nothing), then a deduction per rate for each down
-// payment. Returns its id, 0 for an unknown booking.
+// Adds an invoice dated now, in the booking's currency, with the lines of
+// BookingLines (the room and the stay price when that lists nothing), the
+// city tax still open, then a deduction per rate for each down payment.
+// Returns its id, 0 for an unknown booking.
 int create(DataStore &store, int bookingId);
 
 } // namespace CheckOutInvoice

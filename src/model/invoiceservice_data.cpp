@@ -324,8 +324,13 @@ QHash<QString, QVariant> InvoiceService::invoiceDataForBooking(int bookingId) co
             const double amount = std::min(service->totalPrice() * factor, remaining);
             if (amount <= kMinItemEuros)
                 continue;
-            services.append(item(service->description, amount, service->totalPrice(),
-                                 service->vatRateFor(stayRate)));
+            QHash<QString, QVariant> entry =
+                item(service->description, amount, service->totalPrice(), service->vatRateFor(stayRate)).toHash();
+            // Billed whole, the item keeps its units: the line reads units
+            // times the unit price, as the stay's reads nights.
+            if (amount >= service->totalPrice() * factor - kMinItemEuros)
+                entry.insert(QStringLiteral("quantity"), service->billedUnits());
+            services.append(QVariant(entry));
             remaining -= amount;
         }
     }

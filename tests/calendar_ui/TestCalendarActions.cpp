@@ -437,8 +437,12 @@ void TestCalendarActions::checkOutInvoiceOnce()
     QVERIFY2(invoice.invoice_number.contains(QString::number(QDate::currentDate().year())),
              qPrintable(invoice.invoice_number));
     QCOMPARE(invoice.total_amount, 24000);
+    // The stay as the invoice window bills it: the room, its nights and
+    // the price of a night.
     QCOMPARE(invoice.positions.size(), 1);
-    QCOMPARE(invoice.positions.first().label, QStringLiteral("Unterkunft 3 Nächte"));
+    QCOMPARE(invoice.positions.first().label, QStringLiteral("Zimmer 1"));
+    QCOMPARE(invoice.positions.first().amount, 3);
+    QCOMPARE(invoice.positions.first().unit_price, 8000);
 
     // Checked out again after a mistake: the invoice it has is enough.
     scene.setStatus(scene.first, BookingStatus::CheckedIn);

@@ -191,6 +191,10 @@ void TestInvoiceDialog::finalInvoiceAfterDownPayment()
     menuEntry(dialog, QStringLiteral("Nur Speichern"))->trigger();
     const QList<std::pair<qint64, double>> expected{{48000, 7.0}, {11200, 19.0}, {-14400, 7.0}, {-3360, 19.0}};
     QCOMPARE(centsAndRates(saved), expected);
+    // Picked items keep their units: four nights, four breakfasts at 28,00 €.
+    QCOMPARE(saved.positions.at(0).amount, 4);
+    QCOMPARE(saved.positions.at(1).amount, 4);
+    QCOMPARE(saved.positions.at(1).unit_price, 2800);
     QCOMPARE(saved.positions.at(2).label, QStringLiteral("Abzüglich Anzahlung %1 (7 % MwSt.)").arg(downPayment.invoice_number));
     QCOMPARE(saved.total_amount, qint64(41440)); // 592,00 - 177,60 still to pay
     QVERIFY(saved.invoice_number != downPayment.invoice_number);

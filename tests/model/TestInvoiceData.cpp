@@ -182,8 +182,12 @@ void TestInvoiceData::singleBooking()
     }
     const QVariantList svc = listOf(data, "services");
     QCOMPARE(svc.size(), expectedServices.size());
-    for (int i = 0; i < svc.size(); ++i)
+    for (int i = 0; i < svc.size(); ++i) {
         QCOMPARE(amountOf(svc.at(i)), expectedServices.at(i));
+        // Its units only when the item is billed whole.
+        const bool whole = expectedServices.at(i) >= services.at(i) * (1.0 - discount / 100.0) - 0.01;
+        QCOMPARE(svc.at(i).toHash().value("quantity").isValid(), whole);
+    }
 }
 
 void TestInvoiceData::unknownBookingGivesEmptyLists()
