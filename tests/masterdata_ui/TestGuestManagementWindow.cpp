@@ -86,6 +86,8 @@ private slots:
     void postcodeIsStoredAsTyped_data();
     void postcodeIsStoredAsTyped();
     void wheelLeavesClosedCombosAlone();
+    void groupNamesShowWhole_data();
+    void groupNamesShowWhole();
     void dateCalendarsOpenNearTheirDay_data();
     void dateCalendarsOpenNearTheirDay();
     void exportReadByPythonAndLibreOffice();
@@ -1058,6 +1060,34 @@ void TestGuestManagementWindow::wheelLeavesClosedCombosAlone()
     QApplication::sendEvent(window->firstContactEdit, &overDate);
     QCOMPARE(window->firstContactEdit->date(), QDate(2026, 5, 4));
     QCOMPARE(window->firstContactEdit->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+}
+
+void TestGuestManagementWindow::groupNamesShowWhole_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("100 %") << 100;
+    QTest::newRow("130 %") << 130;
+}
+
+void TestGuestManagementWindow::groupNamesShowWhole()
+{
+    QFETCH(int, zoom);
+    // "Zustimmung Bewertungsmanage", the longest built-in name, in the
+    // program's sheet at that zoom.
+    QSettings scale(QStringLiteral("Quelmont"), QStringLiteral("QuelmontOstrel"));
+    scale.setValue(QStringLiteral("app/uiScalePercent"), zoom);
+    ThemeManager::instance()->applyStyleSheet();
+    const auto plain = qScopeGuard([&scale] {
+        scale.remove(QStringLiteral("app/uiScalePercent"));
+        qApp->setStyleSheet(QString());
+    });
+    store->guestService().rebuildSystemGuestGroups();
+    auto window = openWindow();
+    window->resize(1280, 720);
+    QAbstractItemView *tree = window->guestGroupTree;
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY2(tree->viewport()->width() >= tree->sizeHintForColumn(0),
+                 qPrintable(QStringLiteral("%1 for %2").arg(tree->viewport()->width()).arg(tree->sizeHintForColumn(0))));
 }
 
 void TestGuestManagementWindow::dateCalendarsOpenNearTheirDay_data()
