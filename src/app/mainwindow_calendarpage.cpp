@@ -41,13 +41,14 @@ namespace {
 
 // The overview's share of the page until the user moves the border: the
 // rows it asks for, no more than two fifths of the page but three rows at
-// least, as long as the calendar keeps its header and four rooms.
-int calendarFloor(QWidget *calendar)
+// least, as long as the calendar keeps its header and four rooms; on a
+// lower page both keep their header and some rows.
+int calendarFloor(QWidget *calendar, int rooms)
 {
     auto *table = qobject_cast<QTableView *>(calendar);
     if (!table)
         return calendar->minimumSizeHint().height();
-    return table->horizontalHeader()->height() + 4 * table->verticalHeader()->defaultSectionSize()
+    return table->horizontalHeader()->height() + rooms * table->verticalHeader()->defaultSectionSize()
            + table->horizontalScrollBar()->sizeHint().height() + 2 * table->frameWidth();
 }
 
@@ -70,8 +71,12 @@ public:
             auto *overview = qobject_cast<BookingOverviewPanel *>(split->widget(1));
             if (!overview)
                 return false;
-            int share = std::max(overview->heightForRows(3), std::min(overview->sizeHint().height(), total * 2 / 5));
-            share = std::min(share, total - calendarFloor(split->widget(0)));
+            const int threeRows = overview->heightForRows(3);
+            int share = std::max(threeRows, std::min(overview->sizeHint().height(), total * 2 / 5));
+            share = std::min(share, total - calendarFloor(split->widget(0), 4));
+            // On a page too low for both (a small screen scaled up) the list
+            // keeps what of its three rows leaves the calendar one room.
+            share = std::max(share, std::min(threeRows, total - calendarFloor(split->widget(0), 1)));
             split->setSizes({total - std::max(share, 0), std::max(share, 0)});
         }
         return false;

@@ -250,6 +250,10 @@ QWidget *GuestManagementWindow::createSidebar()
     connect(guestGroupTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &GuestManagementWindow::onGroupSelected);
     layout->addWidget(guestGroupTree, 1);
+    // A longer name, added or renamed, widens the column as well.
+    connect(guestGroupModel, &QAbstractItemModel::modelReset, this, &GuestManagementWindow::fitSidebarToGroups);
+    connect(guestGroupModel, &QAbstractItemModel::rowsInserted, this, &GuestManagementWindow::fitSidebarToGroups);
+    connect(guestGroupModel, &QAbstractItemModel::dataChanged, this, &GuestManagementWindow::fitSidebarToGroups);
 
     QWidget *toolbar = createPanelToolbar(sidebar);
     addGroupButton = createIconButton(toolbar, IconFont::Icon::Add, tr("Neue Gruppe"));
@@ -261,6 +265,29 @@ QWidget *GuestManagementWindow::createSidebar()
     connect(deleteGroupButton, &QPushButton::clicked, this, &GuestManagementWindow::onDeleteCustomGroup);
     layout->addWidget(toolbar);
     return sidebar;
+}
+
+void GuestManagementWindow::fitSidebarToGroups()
+{
+    auto *splitter = findChild<QSplitter *>(QStringLiteral("guestSplitter"));
+    if (!splitter || !guestGroupTree || !isVisible() || guestGroupTree->viewport()->width() <= 0)
+        return;
+    const int needed = static_cast<QAbstractItemView *>(guestGroupTree)->sizeHintForColumn(0);
+    const int missing = needed - guestGroupTree->viewport()->width();
+    QList<int> sizes = splitter->sizes();
+    if (missing <= 0 || sizes.size() < 3)
+        return;
+    const int taken = std::min(missing, std::max(0, sizes.at(2) - splitter->widget(2)->minimumSizeHint().width()));
+    sizes[0] += taken;
+    sizes[2] -= taken;
+    splitter->setSizes(sizes);
+}
+
+void GuestManagementWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Once laid out in the sheet's fonts.
+    QTimer::singleShot(0, this, &GuestManagementWindow::fitSidebarToGroups);
 }
 
 QWidget *GuestManagementWindow::createListPanel()

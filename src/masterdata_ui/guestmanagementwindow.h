@@ -109,6 +109,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     friend class TestGuestManagementWindow;
@@ -128,6 +129,9 @@ private:
     // Frame (guestmanagementwindow.cpp).
     void setupUi();
     QWidget *createSidebar();
+    // Widens the group column, at the detail panel's cost, until its
+    // longest name shows whole in the fonts and zoom the window has now.
+    void fitSidebarToGroups();
     QWidget *createListPanel();
     QWidget *createDetailPanel();
     // A column of the window, flush to its edges, in a QVBoxLayout.

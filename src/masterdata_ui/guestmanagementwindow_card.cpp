@@ -9,9 +9,11 @@
 
 #include "model/textlimits.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,7 +58,32 @@ QFormLayout *formLayout(bool spaced, bool growing)
     return form;
 }
 
-QDateEdit *emptyableDateEdit(const QDate &date, QWidget *parent)
+// The calendar of an empty field opens on `page`'s month instead of the
+// blank's January 1900.
+class BlankPage : public QObject
+{
+public:
+    BlankPage(QDateEdit *edit, const QDate &page)
+        : QObject(edit)
+        , m_edit(edit)
+        , m_page(page)
+    {
+        edit->calendarWidget()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && m_edit->date() == m_edit->minimumDate())
+            static_cast<QCalendarWidget *>(watched)->setCurrentPage(m_page.year(), m_page.month());
+        return false;
+    }
+
+private:
+    QDateEdit *m_edit;
+    QDate m_page;
+};
+
+QDateEdit *emptyableDateEdit(const QDate &date, const QDate &blankPage, QWidget *parent)
 {
     auto *edit = new QDateEdit(parent);
     edit->setCalendarPopup(true);
@@ -65,6 +92,7 @@ QDateEdit *emptyableDateEdit(const QDate &date, QWidget *parent)
     edit->setSpecialValueText(QStringLiteral(" "));
     edit->setMinimumDate(QDate(1900, 1, 1));
     edit->setDate(date);
+    new BlankPage(edit, blankPage);
     return edit;
 }
 
@@ -215,12 +243,13 @@ QWidget *GuestManagementWindow::createMasterDataTab()
     // Weitere Daten.
     auto *more = new FluentCard(tr("Weitere Daten"), content);
     QFormLayout *moreForm = formLayout(true, false);
-    birthdayEdit = emptyableDateEdit(QDate::currentDate().addYears(-30), nullptr);
+    // An unknown birthday opens the calendar near a guest's likely year.
+    birthdayEdit = emptyableDateEdit(QDate::currentDate().addYears(-30), QDate::currentDate().addYears(-40), nullptr);
     connect(birthdayEdit, &QDateEdit::dateChanged, this, changed);
     birthdayAgeLabel = new QLabel;
     birthdayAgeLabel->setObjectName(QStringLiteral("birthdayAgeLabel"));
     birthdayAgeLabel->setStyleSheet(QStringLiteral("color: #E91E8C; font-weight: 600;"));
-    firstContactEdit = emptyableDateEdit(QDate::currentDate(), nullptr);
+    firstContactEdit = emptyableDateEdit(QDate::currentDate(), QDate::currentDate(), nullptr);
     connect(firstContactEdit, &QDateEdit::dateChanged, this, changed);
     moreForm->addRow(tr("Geburtstag / Erster Kontakt:"),
                      rowOf({birthdayEdit, birthdayAgeLabel, firstContactEdit}, {}, true));

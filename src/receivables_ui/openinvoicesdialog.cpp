@@ -93,7 +93,9 @@ void OpenInvoicesDialog::setupUi()
     m_table->setAlternatingRowColors(true);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    // "Gast" and "Einheit" stretch to fill the row; a stretching status as
+    // well would share their room and cut "Teilweise bezahlt (…)".
+    m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->setSortingEnabled(false);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QTableView::doubleClicked, this,

@@ -53,12 +53,7 @@ AddressFormatPage::AddressFormatPage(DataStore *store, QWidget *parent)
         if (current)
             showCountry(current->data(Qt::UserRole).toString());
     });
-    connect(m_template, &QLineEdit::editingFinished, this, [this] {
-        if (!m_template->isModified())
-            return;
-        m_template->setModified(false);
-        onFieldsEdited();
-    });
+    whenTyped(m_template, [this] { onFieldsEdited(); });
     connect(m_order, &QComboBox::currentIndexChanged, this, &AddressFormatPage::onFieldsEdited);
 
     whileLoading([this] { m_countries->setCurrentRow(0); });

@@ -30,12 +30,7 @@ EmailPage::EmailPage(DataStore *store, QWidget *parent)
              password->setModified(false);
              password->setPlaceholderText(value.toString().isEmpty() ? tr("Passwort") : storedPasswordHint());
          });
-    connect(password, &QLineEdit::editingFinished, this, [this, password, key] {
-        if (!password->isModified())
-            return;
-        password->setModified(false);
-        touch(key);
-    });
+    whenTyped(password, [this, key] { touch(key); });
     form->addRow(tr("Passwort:"), password);
 
     auto *tls = new QCheckBox(tr("Verbindung verschlüsseln (TLS/SSL)"));

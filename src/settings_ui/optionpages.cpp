@@ -68,12 +68,7 @@ ProxyPage::ProxyPage(DataStore *store, QWidget *parent)
     // Only a typed password goes back; the stored one never reaches the field.
     bind(QStringLiteral("password"), [this] { return QVariant(OptionKeys::proxyPasswordForModel(m_password->text())); },
          [](const QVariant &) {});
-    connect(m_password, &QLineEdit::editingFinished, this, [this] {
-        if (!m_password->isModified())
-            return;
-        m_password->setModified(false);
-        touch(QStringLiteral("password"));
-    });
+    whenTyped(m_password, [this] { touch(QStringLiteral("password")); });
     form()->addRow(tr("Passwort:"), m_password);
 }
 

@@ -122,13 +122,22 @@ QLineEdit *SettingsPage::bindLine(QLineEdit *edit, const QString &key)
     edit->setObjectName(key);
     bind(key, [edit] { return QVariant(edit->text()); },
          [edit](const QVariant &value) { edit->setText(value.toString()); });
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit, key] {
+    whenTyped(edit, [this, key] { touch(key); });
+    return edit;
+}
+
+void SettingsPage::whenTyped(QLineEdit *edit, const std::function<void()> &ended)
+{
+    connect(edit, &QLineEdit::textEdited, this, [this] {
+        if (!m_loading)
+            emit typing();
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [edit, ended] {
         if (!edit->isModified())
             return;
         edit->setModified(false);
-        touch(key);
+        ended();
     });
-    return edit;
 }
 
 QLineEdit *SettingsPage::bindLine(const QString &key, const QString &placeholder)

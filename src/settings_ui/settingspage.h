@@ -57,6 +57,9 @@ public:
 signals:
     // The user changed a control.
     void edited();
+    // The user types into a line edit; it counts as an edit once the field
+    // is left, but the window may already apply it.
+    void typing();
 
 protected:
     DataStore *store() const { return m_store; }
@@ -81,6 +84,9 @@ protected:
     // An edit once editing ends (Return or leaving the field), and only
     // when the text was typed; passing through a field changes nothing.
     QLineEdit *bindLine(QLineEdit *edit, const QString &key);
+    // For every line edit of a page: runs `ended` once editing ends after
+    // the user typed, and tells typing() on each keystroke before.
+    void whenTyped(QLineEdit *edit, const std::function<void()> &ended);
     // A new line edit for the key, with that placeholder.
     QLineEdit *bindLine(const QString &key, const QString &placeholder = QString());
     // The item with exactly the stored text; another text leaves the combo

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
@@ -173,6 +174,10 @@ void SettingsWindow::createPage(int row)
     built->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     built->load();
     connect(built, &SettingsPage::edited, this, &SettingsWindow::markDirty);
+    connect(built, &SettingsPage::typing, this, [this] {
+        m_typing = true;
+        updateApplyButton();
+    });
     // Return confirms a field; it must not press a button of the window.
     for (QPushButton *button : built->findChildren<QPushButton *>())
         button->setAutoDefault(false);
@@ -196,13 +201,22 @@ void SettingsWindow::markDirty()
     if (m_loading)
         return;
     m_dirty = true;
+    m_typing = false;
     updateApplyButton();
     m_applyTimer->start(m_applyDelayMs);
 }
 
 void SettingsWindow::updateApplyButton()
 {
-    m_applyButton->setEnabled(m_dirty && !m_saving);
+    m_applyButton->setEnabled((m_dirty || m_typing) && !m_saving);
+}
+
+void SettingsWindow::endTypedEdit()
+{
+    auto *edit = qobject_cast<QLineEdit *>(focusWidget());
+    if (edit && edit->isModified() && m_pageStack->isAncestorOf(edit))
+        emit edit->editingFinished();
+    m_typing = false;
 }
 
 void SettingsWindow::collectSettings()
@@ -252,6 +266,7 @@ void SettingsWindow::onApplyClicked()
 {
     if (!m_store || m_saving || !EditAccess::allowed(this, m_store, EditArea::Settings))
         return;
+    endTypedEdit();
     collectSettings();
     emit settingsApplied();
     // Written even when nothing changed: the user asked for it.
@@ -293,16 +308,17 @@ void SettingsWindow::discardUnwritten()
 void SettingsWindow::onCancelClicked()
 {
     m_applyTimer->stop();
-    if (m_dirty || !m_snapshot.isEmpty())
+    if (m_dirty || m_typing || !m_snapshot.isEmpty())
         discardUnwritten();
     m_dirty = false;
+    m_typing = false;
     updateApplyButton();
     reject();
 }
 
 void SettingsWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_dirty) {
+    if (!m_dirty && !m_typing) {
         QDialog::closeEvent(event);
         return;
     }
@@ -320,6 +336,7 @@ void SettingsWindow::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+        endTypedEdit();
         collectSettings();
         emit settingsApplied();
         persistSettings();
@@ -331,6 +348,7 @@ void SettingsWindow::closeEvent(QCloseEvent *event)
         return;
     }
     m_dirty = false;
+    m_typing = false;
     updateApplyButton();
     m_applyTimer->stop();
     event->accept();

@@ -81,6 +81,9 @@ private:
     QWidget *createFooter();
     void createPage(int row);
     void updateApplyButton();
+    // Ends the edit of the line edit the user is typing in, as leaving it
+    // would, so that its text is applied with the rest.
+    void endTypedEdit();
     // Takes back what was stored since the last successful write, and the
     // edits not stored yet.
     void discardUnwritten();
@@ -91,6 +94,8 @@ private:
 
     bool m_loading = false;
     bool m_dirty = false;
+    // Typed into a field that has not been left yet.
+    bool m_typing = false;
     bool m_saving = false;
 
     QListWidget *m_categoryList = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/thememanager.h"
 
+#include "ui/dialogbuttonwidths.h"
 #include "ui/iconfont.h"
 #include "ui/themepalette.h"
 #include "ui/uiscalemanager.h"
@@ -76,6 +77,7 @@ void ThemeManager::applyStyleSheet()
     QPalette palette = app->palette();
     palette.setColor(QPalette::PlaceholderText, ThemePalette::color(QStringLiteral("%TEXT_TER%"), isDark()));
     app->setPalette(palette);
+    DialogButtonWidths::installForApplication();
     app->setStyleSheet(styleSheet());
 }
 

@@ -30,8 +30,10 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -289,9 +291,16 @@ void TestMainWindowTexts::fitsASmallScreen()
         QVERIFY(dock->width() >= 150);
         QVERIFY(window.rect().contains(dock->geometry()));
     }
+    // The page is too low for four rooms above the booking list's rows:
+    // the list keeps rows in view, the calendar its header and a room.
     auto *calendar = window.findChild<CalendarView *>();
     QVERIFY(calendar->viewport()->width() >= 400);
-    QVERIFY(calendar->viewport()->height() >= 150);
+    QVERIFY2(calendar->viewport()->height() >= calendar->verticalHeader()->defaultSectionSize(),
+             qPrintable(QString::number(calendar->viewport()->height())));
+    auto *split = window.findChild<QSplitter *>(QStringLiteral("calendarSplitter"));
+    QTableView *list = split->widget(1)->findChild<QTableView *>();
+    QVERIFY2(list->viewport()->height() >= 2 * list->verticalHeader()->defaultSectionSize(),
+             qPrintable(QString::number(list->viewport()->height())));
 }
 
 void TestMainWindowTexts::calendarOpensOnToday()

@@ -1,5 +1,6 @@
-// On the small screens a guest house has (1280x720, 1366x768; CTest runs
-// the class on both), the booking overview below the calendar shows its
+// On the small screens a guest house has (1280x720, 1366x768, and the
+// former scaled to 125 %; CTest runs the class on each), the booking
+// overview below the calendar shows its
 // bookings and the border between them moves, and the big windows open
 // inside the screen with their buttons in view.
 
@@ -78,7 +79,8 @@ void TestSmallScreens::initTestCase()
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    // With the whole screen scaled, the pixels of the device.
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size() * qApp->devicePixelRatio();
     QVERIFY2(screen == QSize(1280, 720) || screen == QSize(1366, 768),
              qPrintable(QStringLiteral("screen %1x%2").arg(screen.width()).arg(screen.height())));
     // Style, font, scale and the screen fit, as at the program's start.
@@ -129,17 +131,24 @@ void TestSmallScreens::overviewShowsBookingsBelowTheCalendar()
     QCOMPARE(table->model()->rowCount(), 11);
 
     // Three rows at least in view at the start, the calendar no less than
-    // two fifths of the page.
+    // two fifths of the page; on the page of the screen scaled to 125 %,
+    // too low for both, two rows below the calendar's header and a room.
     const auto rowsInView = [table] {
         return std::min(table->model()->rowCount(),
                         table->viewport()->height() / table->verticalHeader()->defaultSectionSize());
     };
-    QVERIFY2(rowsInView() >= 3, qPrintable(QString::number(rowsInView())));
-    QVERIFY2(split->sizes().at(0) * 5 >= (split->sizes().at(0) + split->sizes().at(1)) * 2, qPrintable(QStringLiteral("%1 / %2")
-                                                                        .arg(split->sizes().at(0))
-                                                                        .arg(split->sizes().at(1))));
+    const bool scaled = qApp->devicePixelRatio() > 1;
+    QVERIFY2(rowsInView() >= (scaled ? 2 : 3), qPrintable(QString::number(rowsInView())));
+    const QString sizes = QStringLiteral("%1 / %2").arg(split->sizes().at(0)).arg(split->sizes().at(1));
+    if (scaled) {
+        auto *calendar = static_cast<QTableView *>(split->widget(0));
+        QVERIFY2(calendar->viewport()->height() >= calendar->verticalHeader()->defaultSectionSize(), qPrintable(sizes));
+    } else {
+        QVERIFY2(split->sizes().at(0) * 5 >= (split->sizes().at(0) + split->sizes().at(1)) * 2, qPrintable(sizes));
+    }
 
-    // The user drags the border up: the list grows, and stays so when the
+    // The user drags the border up: the list grows (on the scaled page as
+    // far as the calendar's own minimum lets it), and stays so when the
     // window changes its size.
     const int before = rowsInView();
     QSplitterHandle *handle = split->handle(1);
@@ -148,7 +157,7 @@ void TestSmallScreens::overviewShowsBookingsBelowTheCalendar()
     QTest::mouseMove(handle, grip - QPoint(0, 120));
     QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip - QPoint(0, 120));
     QTest::qWait(0);
-    QVERIFY2(rowsInView() >= before + 3, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(rowsInView())));
+    QVERIFY2(rowsInView() >= before + (scaled ? 1 : 3), qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(rowsInView())));
     const int dragged = split->sizes().at(1);
     window.showNormal();
     window.showMaximized();

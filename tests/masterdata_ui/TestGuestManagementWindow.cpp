@@ -13,10 +13,13 @@
 #include "ui/languagemanager.h"
 #include "ui/forminput.h"
 #include "ui/iconfont.h"
+#include "ui/thememanager.h"
 
 #include "../booking_ui/promptrecorder.h"
+#include "../ui/painttextrecorder.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,6 +34,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -82,6 +86,10 @@ private slots:
     void postcodeIsStoredAsTyped_data();
     void postcodeIsStoredAsTyped();
     void wheelLeavesClosedCombosAlone();
+    void groupNamesShowWhole_data();
+    void groupNamesShowWhole();
+    void dateCalendarsOpenNearTheirDay_data();
+    void dateCalendarsOpenNearTheirDay();
     void exportReadByPythonAndLibreOffice();
     void failedExportWriteIsReported();
     void importCommand();
@@ -1064,6 +1072,78 @@ void TestGuestManagementWindow::wheelLeavesClosedCombosAlone()
     QApplication::sendEvent(window->firstContactEdit, &overDate);
     QCOMPARE(window->firstContactEdit->date(), QDate(2026, 5, 4));
     QCOMPARE(window->firstContactEdit->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+}
+
+void TestGuestManagementWindow::groupNamesShowWhole_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("100 %") << 100;
+    QTest::newRow("130 %") << 130;
+}
+
+void TestGuestManagementWindow::groupNamesShowWhole()
+{
+    QFETCH(int, zoom);
+    // "Zustimmung Bewertungsmanage", the longest built-in name, in the
+    // program's sheet at that zoom.
+    QSettings scale(QStringLiteral("Quelmont"), QStringLiteral("QuelmontOstrel"));
+    scale.setValue(QStringLiteral("app/uiScalePercent"), zoom);
+    ThemeManager::instance()->applyStyleSheet();
+    const auto plain = qScopeGuard([&scale] {
+        scale.remove(QStringLiteral("app/uiScalePercent"));
+        qApp->setStyleSheet(QString());
+    });
+    store->guestService().rebuildSystemGuestGroups();
+    auto window = openWindow();
+    window->resize(1280, 720);
+    QAbstractItemView *tree = window->guestGroupTree;
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY2(tree->viewport()->width() >= tree->sizeHintForColumn(0),
+                 qPrintable(QStringLiteral("%1 for %2").arg(tree->viewport()->width()).arg(tree->sizeHintForColumn(0))));
+}
+
+void TestGuestManagementWindow::dateCalendarsOpenNearTheirDay_data()
+{
+    QTest::addColumn<bool>("birthday");
+    QTest::addColumn<QDate>("stored");
+    QTest::addColumn<QDate>("shown");
+    const QDate today = QDate::currentDate();
+    QTest::newRow("no birthday") << true << QDate() << today.addYears(-40);
+    QTest::newRow("a birthday") << true << QDate(1961, 3, 7) << QDate(1961, 3, 7);
+    QTest::newRow("no first contact") << false << QDate() << today;
+    QTest::newRow("a first contact") << false << QDate(2019, 8, 1) << QDate(2019, 8, 1);
+}
+
+void TestGuestManagementWindow::dateCalendarsOpenNearTheirDay()
+{
+    QFETCH(bool, birthday);
+    QFETCH(QDate, stored);
+    QFETCH(QDate, shown);
+    // The program's sheet: its list padding once cut the days to dots.
+    ThemeManager::instance()->applyStyleSheet();
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+
+    Guest guest;
+    guest.last_name = QStringLiteral("Brandt");
+    (birthday ? guest.birthday : guest.first_contact) = stored;
+    const int id = store->guestService().addGuest(guest);
+    auto window = openWindow();
+    clickRow(*window, id);
+    QDateEdit *edit = birthday ? window->birthdayEdit : window->firstContactEdit;
+    const QDate before = edit->date();
+
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(edit->width() - 6, edit->height() / 2));
+    QCalendarWidget *calendar = edit->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(calendar->yearShown(), shown.year());
+    QCOMPARE(calendar->monthShown(), shown.month());
+    const QStringList painted = PaintTextRecorder::texts(PaintTextRecorder::record(calendar));
+    QVERIFY2(painted.contains(QStringLiteral("28")), qPrintable(painted.join(QLatin1Char('|'))));
+    for (const QString &text : painted)
+        QVERIFY2(!text.contains(QChar(0x2026)) && !text.contains(QStringLiteral("...")), qPrintable(text));
+    calendar->window()->hide();
+    // Looking changes nothing: an empty field stays empty.
+    QCOMPARE(edit->date(), before);
 }
 
 // ---- CSV ---------------------------------------------------------------------------

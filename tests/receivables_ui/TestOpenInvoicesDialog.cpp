@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -120,6 +121,7 @@ private slots:
     void noModel();
     void followsChangesMadeElsewhere();
     void amountsInTheHousesCurrency();
+    void columnsShowTheirWholeText();
 };
 
 void TestOpenInvoicesDialog::listsOpenInvoicesOfTheMonth()
@@ -414,6 +416,33 @@ void TestOpenInvoicesDialog::amountsInTheHousesCurrency()
     f.store.setSettings(ModelData::CurrencySettings, {{"currency", "GBP"}, {"symbol_position", 1}});
     QCOMPARE(model->index(1, 5).data().toString(), QStringLiteral("£ 200,00"));
     QCOMPARE(model->index(1, 6).data().toString(), QStringLiteral("£ 150,00"));
+}
+
+
+void TestOpenInvoicesDialog::columnsShowTheirWholeText()
+{
+    // Long guest and room names take the stretching room; no other column
+    // gives up what its texts need, the status least of all.
+    OpenInvoicesFixture f;
+    Guest guest = *f.store.guestService().guestById(f.store.bookingService().bookingById(f.bookingId)->guest_id);
+    guest.last_name = QStringLiteral("Ottenbacher-Wittelsbach von Hohenstein");
+    f.store.guestService().updateGuest(guest);
+    OpenInvoicesDialog dialog(&f.store);
+    dialog.resize(dialog.minimumSize());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.refreshTable();
+    QAbstractItemView *table = dialog.m_table;
+    QHeaderView *header = dialog.m_table->horizontalHeader();
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+        if (header->sectionResizeMode(column) == QHeaderView::Stretch)
+            continue;
+        QVERIFY2(header->sectionSize(column) >= table->sizeHintForColumn(column),
+                 qPrintable(QStringLiteral("column %1: %2 of %3")
+                                .arg(column)
+                                .arg(header->sectionSize(column))
+                                .arg(table->sizeHintForColumn(column))));
+    }
 }
 
 QUELMONT_TEST_MAIN(TestOpenInvoicesDialog)

@@ -1,6 +1,7 @@
 // The settings window's frame: categories and pages, the delayed apply,
 // the footer buttons, the close question and what a failed write leaves.
 
+#include "controls.h"
 #include "settingsfixture.h"
 #include "support/testmain.h"
 
@@ -11,10 +12,15 @@
 #include "ui/settingsnotifier.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
@@ -39,6 +45,60 @@ void editInterval(SettingsFixture &f, int minutes)
     spin->setValue(minutes);
 }
 
+// Changes an input of a page as a person does, without leaving it: a key,
+// a click or a choice. False for what is no input the user changes.
+bool changeLikeAUser(QWidget *control)
+{
+    if (!control->isEnabled() || !control->isVisible())
+        return false;
+    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        // The line edits inside spin boxes and combos are theirs.
+        if (edit->isReadOnly() || qobject_cast<QAbstractSpinBox *>(edit->parentWidget())
+            || qobject_cast<QComboBox *>(edit->parentWidget()))
+            return false;
+        edit->setFocus();
+        edit->end(false);
+        typeText(edit, QStringLiteral("7"));
+        return true;
+    }
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(control)) {
+        if (spin->isReadOnly())
+            return false;
+        spin->setFocus();
+        QTest::keyClick(spin, spin->property("value").toDouble() < spin->property("maximum").toDouble()
+                                  ? Qt::Key_Up
+                                  : Qt::Key_Down);
+        return true;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        if (combo->count() < 2)
+            return false;
+        combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+        return true;
+    }
+    if (auto *radio = qobject_cast<QRadioButton *>(control)) {
+        if (radio->isChecked())
+            return false;
+        radio->click();
+        return true;
+    }
+    if (auto *box = qobject_cast<QCheckBox *>(control)) {
+        box->click();
+        return true;
+    }
+    if (auto *text = qobject_cast<QPlainTextEdit *>(control)) {
+        if (text->isReadOnly())
+            return false;
+        typeText(text, QStringLiteral("7"));
+        return true;
+    }
+    if (auto *slider = qobject_cast<QSlider *>(control)) {
+        QTest::keyClick(slider, slider->value() < slider->maximum() ? Qt::Key_Right : Qt::Key_Left);
+        return true;
+    }
+    return false;
+}
+
 QVariant backupKey(SettingsFixture &f, const char *key)
 {
     return f.store.settings(ModelData::BackupSettings).value(QString::fromLatin1(key));
@@ -53,6 +113,9 @@ class TestSettingsWindow : public QObject
 private slots:
     void opensOnTheFirstPageAndStoresNothing();
     void everyCategoryShowsItsPage();
+    void everyChangeEnablesApply_data();
+    void everyChangeEnablesApply();
+    void applyTakesTheFieldBeingTypedIn();
     void editsAreAppliedOnceAfterTheDelay();
     void applyAndOkWriteAndReport();
     void failedWriteKeepsApplyAndTheOldFile();
@@ -108,6 +171,72 @@ void TestSettingsWindow::everyCategoryShowsItsPage()
         QCOMPARE(stack->currentWidget(), window->page(SettingsFixture::row(category.name)));
         QVERIFY(stack->currentWidget() != placeholder);
     }
+}
+
+void TestSettingsWindow::everyChangeEnablesApply_data()
+{
+    QTest::addColumn<QString>("category");
+    for (const SettingsCategory &category : settingsCategories())
+        QTest::newRow(category.name) << QString::fromUtf8(category.name);
+}
+
+void TestSettingsWindow::everyChangeEnablesApply()
+{
+    QFETCH(QString, category);
+    SettingsFixture f;
+    // No automatic apply during the walk: only the change may enable the button.
+    SettingsWindow *window = f.open(60000);
+    QApplication::setActiveWindow(window);
+    QPushButton *apply = footerButton(window, QStringLiteral("Anwenden"));
+    SettingsPage *page = f.choose(category.toUtf8().constData());
+    QVERIFY(page);
+    int changed = 0;
+    for (QWidget *control : page->findChildren<QWidget *>()) {
+        QVERIFY(!apply->isEnabled());
+        const QString name = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(control->metaObject()->className()),
+                                                             control->objectName());
+        if (!changeLikeAUser(control))
+            continue;
+        ++changed;
+        QVERIFY2(apply->isEnabled(), qPrintable(name));
+        apply->click();
+        QVERIFY2(!apply->isEnabled(), qPrintable(name));
+    }
+    QVERIFY(changed > 0 || page->findChildren<QPushButton *>().size() > 0);
+}
+
+void TestSettingsWindow::applyTakesTheFieldBeingTypedIn()
+{
+    SettingsFixture f;
+    SettingsWindow *window = f.open(60000);
+    QApplication::setActiveWindow(window);
+    QPushButton *apply = footerButton(window, QStringLiteral("Anwenden"));
+    auto *server = f.choose("E-Mail-Versand")->findChild<QLineEdit *>(QStringLiteral("smtp_server"));
+    QVERIFY(server);
+    server->setFocus();
+    typeText(server, QStringLiteral("smtp.example.org"));
+    // Typing alone stores nothing yet, and writes nothing after the delay.
+    QVERIFY(apply->isEnabled());
+    QVERIFY(!window->isDirty());
+    QVERIFY(f.store.settings(ModelData::EmailSettings).value(QStringLiteral("smtp_server")).isNull());
+
+    apply->click();
+    QCOMPARE(f.store.settings(ModelData::EmailSettings).value(QStringLiteral("smtp_server")).toString(),
+             QStringLiteral("smtp.example.org"));
+    QCOMPARE(f.writes, 1);
+    QVERIFY(!apply->isEnabled());
+
+    // Typed and closed: the close question asks, and its Apply keeps the text.
+    auto *street = f.choose("Absenderadresse")->findChild<QLineEdit *>(QStringLiteral("street"));
+    street->setFocus();
+    typeText(street, QStringLiteral("Seeweg 4"));
+    QVERIFY(apply->isEnabled());
+    f.prompts.answers = {QMessageBox::Apply};
+    window->close();
+    QCOMPARE(f.prompts.requests.size(), 1);
+    QCOMPARE(f.store.settings(ModelData::SenderSettings).value(QStringLiteral("street")).toString(),
+             QStringLiteral("Seeweg 4"));
+    QCOMPARE(f.writes, 2);
 }
 
 void TestSettingsWindow::editsAreAppliedOnceAfterTheDelay()
