@@ -9,6 +9,7 @@
 #include "booking_ui/splitbookingdialog.h"
 #include "booking_ui/staycommands.h"
 #include "booking_ui/stayform.h"
+#include "booking_ui/unsavedbooking.h"
 #include "calendar_ui/calendarview.h"
 #include "documents/currencyformat.h"
 #include "documents_ui/invoicedialog.h"
@@ -270,6 +271,8 @@ void BookingCommands::invoice(int bookingId)
 
 void BookingCommands::runInvoiceForm(int bookingId)
 {
+    if (!UnsavedBooking::mayInvoice(m_hooks.window, m_context.model().get(), bookingId))
+        return;
     const Booking *booking = storedBooking(bookingId);
     if (!booking)
         return;

@@ -8,6 +8,7 @@
 
 #include "booking_ui/bookingdocuments.h"
 #include "booking_ui/invoicepaidaction.h"
+#include "booking_ui/unsavedbooking.h"
 #include "documents/invoicestatus.h"
 #include "ui/messageprompt.h"
 #include "model/bookingrecords.h"
@@ -233,15 +234,21 @@ void BookingDetailWindow::createInvoice()
 {
     if (!m_store || !EditAccess::allowed(this, m_store, EditArea::Invoices))
         return;
+    // The invoice is built from the stored booking, so what the form holds
+    // (the chosen guest) is saved first, as "Speichern" does.
+    if (hasEdits() && !saveBooking())
+        return;
     if (m_vatCombo && m_vatCombo->currentData().isValid())
         m_booking.vat_rate = m_vatCombo->currentData().toDouble();
-    // The invoice is built from the stored booking, so its VAT rate goes
-    // first; only that, so a move made elsewhere is not written back.
+    // The VAT rate goes too; only that, so a move made elsewhere is not
+    // written back.
     if (const Booking *stored = m_store->bookingService().bookingById(m_booking.id)) {
         Booking current = *stored;
         current.vat_rate = m_booking.vat_rate;
         m_store->bookingService().updateBooking(current);
     }
+    if (!UnsavedBooking::mayInvoice(this, m_store, m_booking.id))
+        return;
     if (m_services.openDocument(BookingDocuments::Kind::Invoice, m_store, m_booking, this))
         documentSaved(true);
 }

@@ -311,7 +311,11 @@ void BookingDialog::acceptBooking()
 
     // 6. - 8. as one guarded block.
     try {
-        storeBooking(choice.roomId, choice.start, choice.end, choice.checkIn, choice.checkOut);
+        if (!storeBooking(choice.roomId, choice.start, choice.end, choice.checkIn, choice.checkOut))
+            return;
+        emit bookingSaved(booking);
+        // The dialog closes here; rebuilding its tabs first only cost time.
+        accept();
     } catch (const std::exception &error) {
         MessagePrompt::warning(this, tr("Fehler"),
                                tr("Fehler beim Speichern: %1").arg(QString::fromLocal8Bit(error.what())));
@@ -375,11 +379,23 @@ void BookingDialog::reject()
         QDialog::reject();
 }
 
-void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDateTime &end,
+bool BookingDialog::storeForDocument()
+{
+    StayChoice choice;
+    if (!runSaveChecks(choice) || !storeBooking(choice.roomId, choice.start, choice.end, choice.checkIn, choice.checkOut))
+        return false;
+    // The editor stays open on what is stored now.
+    formBaseline = booking;
+    leaveBaseline = formBooking();
+    emit bookingSaved(booking);
+    return true;
+}
+
+bool BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDateTime &end,
                                  const QTime &checkIn, const QTime &checkOut)
 {
     if (!dataStore)
-        return;
+        return false;
 
     // Every stay value comes from the stay form, in both modes.
     auto takeStay = [&](Booking &target) {
@@ -399,14 +415,18 @@ void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDate
         takeStay(checked);
         if (const QString tooLong = RecordTextLimits::firstTooLong(checked); !tooLong.isEmpty()) {
             MessagePrompt::warning(this, tr("Fehler"), tooLong);
-            return;
+            return false;
         }
     }
     if (editMode) {
-        takeStay(booking);
-        dataStore->bookingService().updateBooking(booking);
-        if (const Booking *stored = dataStore->bookingService().bookingById(booking.id))
-            booking = *stored;
+        Booking edited = booking;
+        takeStay(edited);
+        if (!dataStore->bookingService().updateBooking(edited)) {
+            MessagePrompt::warning(this, tr("Fehler"), tr("Die Buchung konnte nicht gespeichert werden."));
+            return false;
+        }
+        const Booking *stored = dataStore->bookingService().bookingById(edited.id);
+        booking = stored ? *stored : edited;
     } else {
         Booking fresh;
         fresh.id = 0;
@@ -416,13 +436,10 @@ void BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDate
         const Booking *stored = id > 0 ? dataStore->bookingService().bookingById(id) : nullptr;
         if (!stored) {
             MessagePrompt::warning(this, tr("Fehler"), tr("Die Buchung konnte nicht erstellt werden."));
-            return;
+            return false;
         }
         booking = *stored;
         editMode = true;
     }
-
-    emit bookingSaved(booking);
-    // The dialog closes here; rebuilding its tabs first only cost time.
-    accept();
+    return true;
 }

@@ -208,9 +208,12 @@ private:
     Booking formBooking() const;
     bool hasEdits() const;
 
-    // The save after its checks, steps that write to the model.
-    void storeBooking(int roomId, const QDateTime &start, const QDateTime &end,
+    // The save after its checks, steps that write to the model; false,
+    // having said why, when nothing was stored.
+    bool storeBooking(int roomId, const QDateTime &start, const QDateTime &end,
                       const QTime &checkIn, const QTime &checkOut);
+    // Save without closing, for a document made from the stored booking.
+    bool storeForDocument();
 
     DataStore *dataStore = nullptr;
     BookingWindowServices windowServices;

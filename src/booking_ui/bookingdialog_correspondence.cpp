@@ -6,6 +6,7 @@
 #include "booking_ui/bookingdocuments.h"
 #include "booking_ui/invoicepaidaction.h"
 #include "booking_ui/recordview.h"
+#include "booking_ui/unsavedbooking.h"
 #include "ui/messageprompt.h"
 #include "documents/currencyformat.h"
 #include "model/bookingaccount.h"
@@ -188,14 +189,11 @@ void BookingDialog::createInvoice()
         openDocument(BookingDocuments::Kind::Invoice, QString());
         return;
     }
-    // The working copy reaches the model only past the checks Save makes,
-    // so an invoice never stores a stay Save would refuse.
-    StayChoice choice;
-    if (!runSaveChecks(choice))
-        return;
+    // The invoice is made from the booking as Save stores it, the chosen
+    // guest and the VAT rate of the services page included.
     if (vatCombo && vatCombo->currentData().isValid())
         booking.vat_rate = vatCombo->currentData().toDouble();
-    if (!dataStore->bookingService().updateBooking(booking))
+    if (!storeForDocument() || !UnsavedBooking::mayInvoice(this, dataStore, booking.id))
         return;
 
     if (openDocument(BookingDocuments::Kind::Invoice, QString()))

@@ -1,5 +1,8 @@
 #include "booking_ui/unsavedbooking.h"
 
+#include "model/bookingservice.h"
+#include "model/datastore.h"
+#include "model/invoiceservice.h"
 #include "ui/messageprompt.h"
 
 #include <QCoreApplication>
@@ -25,6 +28,20 @@ bool mayLeave(QWidget *editor, bool edited, const std::function<void()> &save)
     default:
         return false;
     }
+}
+
+bool mayInvoice(QWidget *parent, const DataStore *store, int bookingId)
+{
+    if (!store || !store->bookingService().bookingById(bookingId)) {
+        MessagePrompt::information(parent, QCoreApplication::translate("UnsavedBooking", "Info"),
+                                   QCoreApplication::translate("UnsavedBooking", "Bitte speichern Sie zuerst die Buchung."));
+        return false;
+    }
+    const QString why = store->invoicing().refusalForBooking(bookingId);
+    if (why.isEmpty())
+        return true;
+    MessagePrompt::warning(parent, QCoreApplication::translate("UnsavedBooking", "Keine Rechnung möglich"), why);
+    return false;
 }
 
 } // namespace UnsavedBooking

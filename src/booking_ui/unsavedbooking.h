@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class DataStore;
 class QWidget;
 
 // Leaving a booking editor (Escape, "Abbrechen", the close button) while it
@@ -14,5 +15,12 @@ namespace UnsavedBooking {
 // Änderungen": Yes runs `save` (which closes the editor once stored) and
 // stays, No leaves without saving, Cancel or closing the box stays.
 bool mayLeave(QWidget *editor, bool edited, const std::function<void()> &save);
+
+// Whether an invoice may be made for the booking: only for one that is
+// stored and whose invoice would have a recipient, as the store requires.
+// Otherwise it says why, over `parent`, and is false. Every command that
+// opens the invoice window for a booking asks here first; an editor saves
+// its form before.
+bool mayInvoice(QWidget *parent, const DataStore *store, int bookingId);
 
 } // namespace UnsavedBooking

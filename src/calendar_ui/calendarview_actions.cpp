@@ -18,6 +18,7 @@
 #include "model/datastore.h"
 #include "model/guestrepository.h"
 #include "model/guestservice.h"
+#include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "model/stayrules.h"
 #include "ui/messageprompt.h"
@@ -355,8 +356,12 @@ void CalendarView::checkOutBooking(int bookingId)
     m_dataStore->bookingService().setBookingStatus(bookingId, BookingStatus::CheckedOut);
     // The same guard as every check-out: a booking already invoiced is
     // not invoiced again.
-    if (CheckOutInvoice::wanted(*m_dataStore, bookingId) && BankDetailsCheck::confirmMissing(this, m_dataStore))
-        createCheckOutInvoice(bookingId);
+    if (CheckOutInvoice::wanted(*m_dataStore, bookingId)) {
+        if (const QString why = m_dataStore->invoicing().refusalForBooking(bookingId); !why.isEmpty())
+            MessagePrompt::warning(this, tr("Keine Rechnung möglich"), why);
+        else if (BankDetailsCheck::confirmMissing(this, m_dataStore))
+            createCheckOutInvoice(bookingId);
+    }
     refreshBookings();
     emit bookingsChanged();
 }

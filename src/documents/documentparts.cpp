@@ -196,6 +196,18 @@ QString salutation(const QString &greeting)
     return QStringLiteral("<div class='salutation'><p>%1</p></div>").arg(esc(greeting));
 }
 
+QString invoiceSalutation(const Invoice &invoice, const QString &otherwise)
+{
+    return salutation(invoice.salutation.isEmpty() ? otherwise : invoice.salutation);
+}
+
+QString invoiceClosing(const Invoice &invoice, const QString &otherwise)
+{
+    const QString text = invoice.closing_text.isEmpty() ? otherwise : invoice.closing_text;
+    return text.isEmpty() ? QString()
+                          : QStringLiteral("<p style='margin-top: 8px;'>%1</p>").arg(Html::escapeLines(text));
+}
+
 LetterTexts splitNotes(const QString &notes)
 {
     const QString separator = QStringLiteral("\n\n");

@@ -91,6 +91,11 @@ QString linesParagraph(const QString &lines);
 QString addressBlock(const QString &lines);
 // "<div class='salutation'><p>...</p></div>" of a plain greeting text.
 QString salutation(const QString &greeting);
+// The salutation of an invoice: the one typed for it, else `otherwise`.
+QString invoiceSalutation(const Invoice &invoice, const QString &otherwise);
+// The closing text below an invoice's payment request: the one typed for
+// it, else `otherwise`, as a paragraph; empty when both are.
+QString invoiceClosing(const Invoice &invoice, const QString &otherwise);
 
 // The stored notes of a letter made in the offer window: salutation,
 // introduction, down-payment text and closing text, joined by blank

@@ -175,7 +175,7 @@ QString generate(const Records &r)
     std::tie(info.periodFrom, info.periodTo) = DocumentParts::stayPeriod(r.store, bookingOf(r), lines);
     html += DocumentParts::invoiceInfo(info);
 
-    html += DocumentParts::salutation(greeting(r));
+    html += DocumentParts::invoiceSalutation(invoice, greeting(r));
     QString intro;
     if (!invoice.is_down_payment) {
         if (r.invoiceTemplate && !r.invoiceTemplate->begin_string.isEmpty())
@@ -202,8 +202,7 @@ QString generate(const Records &r)
     const QString footer = settings.value(QStringLiteral("invoice_footer")).toString();
     if (!footer.isEmpty())
         request += QStringLiteral("<p style='margin-top: 8px;'>%1</p>").arg(Html::escapeLines(footer));
-    request += QStringLiteral("<p style='margin-top: 8px;'>%1</p>")
-                   .arg(r.invoiceTemplate ? Html::escapeLines(r.invoiceTemplate->end_string) : QString());
+    request += DocumentParts::invoiceClosing(invoice, r.invoiceTemplate ? r.invoiceTemplate->end_string : QString());
     html += DocumentParts::paymentBlock(request, DocumentParts::bankDetails(bank));
     if (r.letterLayout && !r.letterLayout->footer_text.isEmpty())
         html += QStringLiteral("<div class='footer'>") + esc(stripRtf(r.letterLayout->footer_text)) + QStringLiteral("</div>");

@@ -55,7 +55,7 @@ QString InvoiceDocumentTemplate::generateContent() const
     if (m_store)
         info.sender = m_store->settings(ModelData::SenderSettings);
     html += DocumentParts::invoiceInfo(info);
-    html += DocumentParts::salutation(GuestGreeting::formal(m_guest));
+    html += DocumentParts::invoiceSalutation(*m_record, GuestGreeting::formal(m_guest));
     html += QStringLiteral("<div class='intro-text'>") + tr("<p>hiermit stellen wir Ihnen folgende Rechnung aus:</p>")
             + QStringLiteral("</div>");
     if (m_record->is_down_payment) {
@@ -98,6 +98,7 @@ QString InvoiceDocumentTemplate::paymentSection() const
     if (!m_record)
         return QString();
     const QString bank = m_store ? DocumentParts::bankText(m_store->settings(ModelData::InvoiceSettings)) : QString();
-    return DocumentParts::paymentBlock(DocumentParts::paymentRequest(account(), money(), !bank.isEmpty()),
+    return DocumentParts::paymentBlock(DocumentParts::paymentRequest(account(), money(), !bank.isEmpty())
+                                           + DocumentParts::invoiceClosing(*m_record, QString()),
                                        DocumentParts::bankDetails(bank));
 }

@@ -340,6 +340,7 @@ QWidget *InvoiceDialog::createTextsTab()
     form->addRow(QStringLiteral("Vorlage:"), m_templateCombo);
     const Guest *guest = m_store ? m_store->guestService().guestById(m_booking.guest_id) : nullptr;
     m_salutation = new QLineEdit(guest ? GuestGreeting::formal(guest) : QString());
+    m_salutation->setObjectName(QStringLiteral("salutation"));
     form->addRow(QStringLiteral("Anrede:"), m_salutation);
     m_introText = new QTextEdit;
     m_introText->setObjectName(QStringLiteral("introText"));
@@ -347,6 +348,7 @@ QWidget *InvoiceDialog::createTextsTab()
     m_introText->setPlainText(tr("für Ihren Aufenthalt erlauben wir uns Ihnen nachfolgende Positionen zu berechnen:"));
     form->addRow(QStringLiteral("Einleitungstext:"), m_introText);
     m_closingText = new QTextEdit;
+    m_closingText->setObjectName(QStringLiteral("closingText"));
     m_closingText->setMaximumHeight(100);
     m_closingText->setPlainText(tr("Wir danken Ihnen für Ihren Besuch und würden uns freuen, wenn Sie uns auch "
                                    "demnächst wieder einmal besuchen würden.")
@@ -430,8 +432,9 @@ void InvoiceDialog::loadInvoice()
         if (index >= 0)
             m_templateCombo->setCurrentIndex(index);
     }
-    if (!invoice.recipient_name.isEmpty())
-        m_salutation->setText(invoice.recipient_name);
+    // The texts the invoice has of its own; empty ones print the template's.
+    m_salutation->setText(invoice.salutation);
+    m_closingText->setPlainText(invoice.closing_text);
     if (!invoice.positions.isEmpty() && !invoice.notes.isEmpty())
         m_introText->setPlainText(invoice.notes);
     if (invoice.payment_method_id > 0) {
@@ -590,6 +593,8 @@ Invoice InvoiceDialog::buildRecord(const QList<InvoicePosition> &lines) const
         record.paid_date = record.is_paid ? dayStart(m_paidDate->date()) : QDateTime();
     }
     record.notes = m_introText->toPlainText();
+    record.salutation = m_salutation->text().trimmed();
+    record.closing_text = m_closingText->toPlainText().trimmed();
     if (m_templateCombo->currentData().toInt() > 0)
         record.template_id = m_templateCombo->currentData().toInt();
     if (!m_editing) {
@@ -630,6 +635,12 @@ void InvoiceDialog::saveInvoice()
     if (alreadyInvoiced) {
         MessagePrompt::information(this, QStringLiteral("Rechnung"),
                                    QStringLiteral("Diese Buchung ist bereits vollständig abgerechnet."));
+        return;
+    }
+    // The store's rule for a new invoice, said before anything else is asked.
+    if (const QString why = m_store && !m_editing ? m_store->invoicing().refusal(buildRecord(lines)) : QString();
+        !why.isEmpty()) {
+        MessagePrompt::warning(this, QStringLiteral("Rechnung"), why);
         return;
     }
     if (!m_editing && !BankDetailsCheck::confirmMissing(this, m_store))

@@ -179,6 +179,10 @@ struct Invoice : DocumentHeader {
     int dunning_level = 0;
     QDateTime last_reminder_date;
     QList<QDateTime> reminder_history; // oldest first
+    // The texts typed in the invoice window, printed above its lines and
+    // below its totals; empty ones leave the template's.
+    QString salutation;
+    QString closing_text;
 
     double paidAmount() const;
     void setPaidAmount(double euros);
@@ -342,5 +346,7 @@ template<> struct FieldTable<Invoice> {
         Fields::plain("language", &Invoice::language).sqlite(21, "correspondence_language"),
         Fields::plain("dunning_level", &Invoice::dunning_level).sqlite(18),
         Fields::dateTimeIfSet("last_reminder_date", &Invoice::last_reminder_date).sqlite(24),
-        Fields::byHand("reminder_history", &Invoice::reminder_history).sqlite(25));
+        Fields::byHand("reminder_history", &Invoice::reminder_history).sqlite(25),
+        Fields::textIfSet("salutation", &Invoice::salutation),
+        Fields::textIfSet("closing_text", &Invoice::closing_text));
 };

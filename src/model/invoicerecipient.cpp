@@ -3,6 +3,7 @@
 #include "model/documents.h"
 #include "model/guest.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -38,6 +39,15 @@ void fillIfEmpty(Invoice &invoice, const Guest *guest)
         invoice.recipient_name = nameOf(*guest);
     if (invoice.recipient_address.trimmed().isEmpty())
         invoice.recipient_address = addressOf(*guest);
+}
+
+QString missing(const Invoice &invoice)
+{
+    if (!invoice.recipient_name.trimmed().isEmpty())
+        return QString();
+    return QCoreApplication::translate("InvoiceRecipient",
+                                       "Die Rechnung hat keinen Empfänger. Bitte wählen Sie zuerst einen Gast "
+                                       "für die Buchung aus und speichern Sie die Buchung.");
 }
 
 } // namespace InvoiceRecipient

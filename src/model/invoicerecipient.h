@@ -17,5 +17,8 @@ QString nameOf(const Guest &guest);
 QString addressOf(const Guest &guest);
 // Empty recipient name and address taken from the guest; filled ones stay.
 void fillIfEmpty(Invoice &invoice, const Guest *guest);
+// Empty when the invoice names whom it is addressed to; else the German
+// reason why it cannot be stored.
+QString missing(const Invoice &invoice);
 
 } // namespace InvoiceRecipient

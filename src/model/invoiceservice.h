@@ -39,10 +39,18 @@ public:
     int addInvoice(const Invoice &invoice);
     // Gives the invoice the next number of its issue year (now when it has
     // no issue date) and stores it, both in one step under the lock; the
-    // invoice receives number and id. 0 when no id is left.
+    // invoice receives number and id. 0 when no id is left or refusal()
+    // names a reason.
     int addNumberedInvoice(Invoice &invoice);
     // Stamps updated_at; the payment state is not recomputed here.
     bool updateInvoice(const Invoice &invoice);
+    // Why the invoice cannot be numbered and stored as a new one: the
+    // invoice of a stored booking needs a recipient, taken from the
+    // booking's guest when it names none. Empty when it can be.
+    // addNumberedInvoice, the one way the program makes an invoice, asks here.
+    QString refusal(const Invoice &invoice) const;
+    // refusal() of a new invoice of the booking, before it is put together.
+    QString refusalForBooking(int bookingId) const;
     bool deleteInvoice(int id);
     Invoice *invoiceById(int id);
     const Invoice *invoiceById(int id) const;
@@ -185,6 +193,8 @@ private:
     // An empty recipient name and address filled from the booking's guest,
     // so the invoice keeps whom it was issued to.
     void fillRecipientNoLock(Invoice &invoice) const;
+    // refusal() of an invoice already filled so.
+    QString refusalNoLock(const Invoice &filled) const;
     // Finds the invoice, lets change() work on a copy and stores it with a
     // fresh updated_at, all under the write lock; false when there is no
     // such invoice or change() refuses.

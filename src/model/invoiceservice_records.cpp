@@ -25,6 +25,31 @@ void InvoiceService::fillRecipientNoLock(Invoice &invoice) const
         InvoiceRecipient::fillIfEmpty(invoice, GuestRepository::guestById(d().guests, booking->guest_id));
 }
 
+QString InvoiceService::refusal(const Invoice &invoice) const
+{
+    QReadLocker locker(lock());
+    Invoice filled = invoice;
+    fillRecipientNoLock(filled);
+    return refusalNoLock(filled);
+}
+
+QString InvoiceService::refusalForBooking(int bookingId) const
+{
+    Invoice probe;
+    probe.booking_id = bookingId;
+    return refusal(probe);
+}
+
+QString InvoiceService::refusalNoLock(const Invoice &filled) const
+{
+    // Only a booking's own invoice is judged: one of a stay the store does
+    // not hold (brought in from elsewhere) keeps what it came with.
+    const QString missing = InvoiceRecipient::missing(filled);
+    if (missing.isEmpty() || !bookingRepo().bookingById(filled.booking_id))
+        return QString();
+    return missing;
+}
+
 int InvoiceService::addInvoice(const Invoice &invoice)
 {
     Invoice copy = invoice;
@@ -43,6 +68,8 @@ int InvoiceService::storeInvoice(Invoice &copy, bool giveNumber)
         return 0;
     QWriteLocker locker(lock());
     fillRecipientNoLock(copy);
+    if (giveNumber && !refusalNoLock(copy).isEmpty())
+        return 0;
     const QDateTime now = QDateTime::currentDateTime();
     if (giveNumber) {
         if (!copy.issue_date.isValid())

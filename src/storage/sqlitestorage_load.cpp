@@ -178,6 +178,7 @@ bool SQLiteStorage::loadAll(QSqlDatabase &db, const QString &path, QString &erro
 {
     // The meta rows are optional: without them the id counter stays as it is.
     QHash<int, QString> nightPrices;
+    QHash<int, QPair<QString, QString>> invoiceTexts;
     {
         QSqlQuery meta(db);
         meta.setForwardOnly(true);
@@ -195,6 +196,13 @@ bool SQLiteStorage::loadAll(QSqlDatabase &db, const QString &path, QString &erro
                         const QJsonArray pair = entry.toArray();
                         if (pair.size() == 2 && pair.at(1).isString())
                             nightPrices.insert(pair.at(0).toInt(), pair.at(1).toString());
+                    }
+                } else if (key == QLatin1String("invoice_texts")) {
+                    for (const QJsonValue &entry : jsonArray(meta.value(1))) {
+                        const QJsonArray texts = entry.toArray();
+                        if (texts.size() == 3)
+                            invoiceTexts.insert(texts.at(0).toInt(),
+                                                {texts.at(1).toString(), texts.at(2).toString()});
                     }
                 } else if (key == QLatin1String("seasonal_prices")) {
                     m_data.has_seasonal_prices = true;
@@ -291,6 +299,12 @@ bool SQLiteStorage::loadAll(QSqlDatabase &db, const QString &path, QString &erro
     for (qsizetype i = 0; !nightPrices.isEmpty() && i < m_data.bookings.size(); ++i) {
         if (const auto found = nightPrices.constFind(m_data.bookings.at(i).id); found != nightPrices.cend())
             m_data.bookings[i].night_prices = *found;
+    }
+    for (qsizetype i = 0; !invoiceTexts.isEmpty() && i < m_data.invoices.size(); ++i) {
+        if (const auto found = invoiceTexts.constFind(m_data.invoices.at(i).id); found != invoiceTexts.cend()) {
+            m_data.invoices[i].salutation = found->first;
+            m_data.invoices[i].closing_text = found->second;
+        }
     }
     m_data.services = std::move(services);
     attachLines(m_data.invoices, &Invoice::positions, positions);

@@ -134,6 +134,12 @@ bool SQLiteStorage::saveAll(QSqlDatabase &db, QString &error)
         if (!booking.night_prices.isEmpty())
             nightPrices.append(QJsonArray{booking.id, booking.night_prices});
     }
+    // Invoice id, salutation and closing text, of the invoices that have one.
+    QJsonArray invoiceTexts;
+    for (const Invoice &invoice : m_data.invoices) {
+        if (!invoice.salutation.isEmpty() || !invoice.closing_text.isEmpty())
+            invoiceTexts.append(QJsonArray{invoice.id, invoice.salutation, invoice.closing_text});
+    }
     if (!execBound(meta, {QStringLiteral("version"), SqliteTables::version()}, error)
         || !execBound(meta, {QStringLiteral("next_id"), m_data.next_id}, error)
         || !execBound(meta, {QStringLiteral("document_defaults"), jsonText(designs)}, error)
@@ -141,7 +147,9 @@ bool SQLiteStorage::saveAll(QSqlDatabase &db, QString &error)
                              jsonText(SqliteJson::toJson(m_data.seasonal_prices).toArray())},
                       error)
         || (!nightPrices.isEmpty()
-            && !execBound(meta, {QStringLiteral("night_prices"), jsonText(nightPrices)}, error)))
+            && !execBound(meta, {QStringLiteral("night_prices"), jsonText(nightPrices)}, error))
+        || (!invoiceTexts.isEmpty()
+            && !execBound(meta, {QStringLiteral("invoice_texts"), jsonText(invoiceTexts)}, error)))
         return false;
 
     if (!writeList(db, SqliteTables::roomTypes(), m_data.room_types, error)

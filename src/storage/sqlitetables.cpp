@@ -145,8 +145,14 @@ const Table<Offer> &offers()
 
 const Table<Invoice> &invoices()
 {
-    static const Table<Invoice> table = listTable(
-        "invoices", Columns<Invoice>().key(&Invoice::id).elsewhere(&Invoice::positions).elsewhere(&Invoice::payments));
+    // The texts typed in the invoice window stand in the meta table, as
+    // the nights' prices do.
+    static const Table<Invoice> table = listTable("invoices", Columns<Invoice>()
+                                                                  .key(&Invoice::id)
+                                                                  .elsewhere(&Invoice::positions)
+                                                                  .elsewhere(&Invoice::payments)
+                                                                  .elsewhere(&Invoice::salutation)
+                                                                  .elsewhere(&Invoice::closing_text));
     return table;
 }
 

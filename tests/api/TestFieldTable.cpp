@@ -116,7 +116,8 @@ const char *const kInvoiceKeys[] = {
     "id", "booking_id", "issue_date", "total_amount", "currency_code", "notes", "created_at", "recipient_name",
     "recipient_address", "invoice_number", "due_date", "paid_amount", "is_paid", "paid_date", "is_down_payment",
     "storno_date", "zq_key", "template_id", "payment_method_id", "positions", "payments", "commission_amount",
-    "dunning_fees", "language", "dunning_level", "last_reminder_date", "reminder_history"};
+    "dunning_fees", "language", "dunning_level", "last_reminder_date", "reminder_history", "salutation",
+    "closing_text"};
 const char *const kInvoiceColumns[] = {
     "id", "booking_id", "invoice_number", "issue_date", "due_date", "total_amount", "paid_amount",
     "currency_code", "is_paid", "paid_date", "is_down_payment", "storno_date", "zq_key", "notes", "created_at",

@@ -105,6 +105,7 @@ private slots:
     void correspondenceEntryIsEdited_data();
     void correspondenceEntryIsEdited();
     void documentButtonsOpenThroughTheHooks();
+    void invoiceBeforeSavingTakesTheChosenGuest();
 
 private:
     Booking stored(const Booking &booking);
@@ -1366,6 +1367,43 @@ void TestBookingDetailWindow::documentButtonsOpenThroughTheHooks()
     QCOMPARE(updated.size(), 1);
     services.documentOpener = {};
     QCOMPARE(opened, (QStringList{"offer", "confirmation", "letter", "invoice", "confirmation", "offer"}));
+}
+
+void TestBookingDetailWindow::invoiceBeforeSavingTakesTheChosenGuest()
+{
+    // A stay drawn on the calendar has no guest yet.
+    Booking drawn = Fixtures::stay(roomA, QDate(2027, 6, 10), 2);
+    drawn.id = store->bookingService().addBooking(drawn);
+    QString recipient;
+    int opened = 0;
+    services.documentOpener = [&](BookingDocuments::Kind, DataStore *, const Booking &booking, QWidget *) {
+        ++opened;
+        Invoice invoice;
+        invoice.booking_id = booking.id;
+        if (store->invoicing().addNumberedInvoice(invoice) > 0)
+            recipient = store->invoicing().invoiceById(invoice.id)->recipient_name;
+        return true;
+    };
+    open(*store->bookingService().bookingById(drawn.id));
+
+    // No guest: the window says why and opens nothing.
+    QTest::mouseClick(button("createInvoiceButton"), Qt::LeftButton);
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Keine Rechnung möglich")});
+    QVERIFY(prompts->lastText().contains(QStringLiteral("keinen Empfänger")));
+    QCOMPARE(opened, 0);
+
+    // The guest chosen, not saved: the window saves first, so the invoice
+    // is addressed to that guest.
+    prompts->requests.clear();
+    QSignalSpy updated(window.data(), &BookingDetailWindow::bookingUpdated);
+    window->setMainContact(*store->guestService().guestById(guestId));
+    QTest::mouseClick(button("createInvoiceButton"), Qt::LeftButton);
+    QCOMPARE(opened, 1);
+    QCOMPARE(updated.size(), 1);
+    QCOMPARE(store->bookingService().bookingById(drawn.id)->guest_id, guestId);
+    QCOMPARE(recipient, QStringLiteral("Tom & <b>Jerry</b> \"Katz\""));
+    QVERIFY(prompts->requests.isEmpty());
+    QVERIFY(!window->hasEdits());
 }
 
 QUELMONT_TEST_MAIN(TestBookingDetailWindow)

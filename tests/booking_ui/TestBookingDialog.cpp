@@ -149,6 +149,7 @@ private slots:
     void correspondenceListAndInvoiceMenu();
     void invoicePaidStateFromTheList();
     void invoiceStartRunsSaveChecks();
+    void invoiceBeforeSavingTakesTheChosenGuest();
     void documentCommandsCallTheirEditor_data();
     void documentCommandsCallTheirEditor();
     void withoutDocumentEditorTheButtonsSaySo();
@@ -2402,6 +2403,50 @@ void TestBookingDialog::invoiceStartRunsSaveChecks()
     QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Rechnung existiert")});
     QCOMPARE(opened, 1);
     dialog.windowServices.documentOpener = {};
+}
+
+void TestBookingDialog::invoiceBeforeSavingTakesTheChosenGuest()
+{
+    // A stay drawn on the calendar has no guest yet.
+    Booking drawn = Fixtures::stay(roomId, QDate(2027, 6, 1), 2);
+    drawn.setPricePerNight(90.0);
+    drawn.id = store->bookingService().addBooking(drawn);
+    QString recipient;
+    int opened = 0;
+    services.documentOpener = [&](BookingDocuments::Kind, DataStore *, const Booking &booking, QWidget *) {
+        ++opened;
+        Invoice invoice;
+        invoice.booking_id = booking.id;
+        invoice.setTotalAmount(180.0);
+        if (store->invoicing().addNumberedInvoice(invoice) > 0)
+            recipient = store->invoicing().invoiceById(invoice.id)->recipient_name;
+        return true;
+    };
+    BookingDialog dialog(store.get(), store->bookingService().bookingById(drawn.id), nullptr, services);
+    prompts->attach(&dialog);
+    openEveryPage(dialog);
+    QPushButton *button = pageButton(dialog.correspondenceTab, QStringLiteral("Rechnung erstellen"));
+
+    // No guest chosen: the editor says so and nothing is made.
+    prompts->answers = {QMessageBox::No};
+    button->click();
+    QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Kein Gast ausgewählt")});
+    QCOMPARE(opened, 0);
+    QCOMPARE(store->invoiceCount(), 0);
+
+    // The guest chosen but not saved: the booking is saved first, so the
+    // invoice is addressed to that guest, and the editor has nothing left
+    // to ask about on leaving.
+    prompts->requests.clear();
+    choose(dialog, guestId);
+    QSignalSpy saved(&dialog, &BookingDialog::bookingSaved);
+    button->click();
+    QCOMPARE(opened, 1);
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(store->bookingService().bookingById(drawn.id)->guest_id, guestId);
+    QCOMPARE(recipient, QStringLiteral("Erika Muster"));
+    QVERIFY(prompts->requests.isEmpty());
+    QVERIFY(!dialog.hasEdits());
 }
 
 void TestBookingDialog::documentCommandsCallTheirEditor_data()

@@ -11,6 +11,7 @@
 #include "model/datastore.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
+#include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
 #include "support/testmain.h"
@@ -280,6 +281,11 @@ void TestRecordDialogs::simpleInvoice()
     Booking booking = stay(2, 60.0);
     booking.room_id = roomKnown ? suiteId : 999;
     booking.vat_rate = 7.0;
+    // An invoice is addressed to the stay's guest.
+    Guest guest;
+    guest.last_name = QStringLiteral("Kurz");
+    store->guestService().addGuest(guest);
+    store->bookingService().bookingById(booking.id)->guest_id = guest.id;
 
     SimpleInvoiceDialog dialog(store.get(), booking, downPayment);
     QCOMPARE(dialog.windowTitle(), title);

@@ -3,6 +3,9 @@
 #include "documents_ui/documentprintdialogs.h"
 #include "documents_ui/invoicedialog.h"
 #include "documents_ui/invoiceviewerdialog.h"
+#include "documents/documentprinter.h"
+#include "documents/documenttemplateengine.h"
+#include "documents/invoicedocumenthtml.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -110,6 +113,8 @@ private slots:
     void withoutBankDetailsAsksFirst();
     void paidBoxShowsTheAccount_data();
     void paidBoxShowsTheAccount();
+    void typedTextsAreStoredAndPrinted();
+    void noInvoiceWithoutRecipient();
 };
 
 namespace {
@@ -251,6 +256,9 @@ void TestInvoiceDialog::editorPdfCarriesTheWholeInvoice()
     };
     dialog.setMailOpener([](const QUrl &) { return true; });
     const QString number = f.store.invoicing().nextInvoiceNumber(QDate::currentDate().year());
+    // What the user types on the texts page is printed too.
+    dialog.findChild<QLineEdit *>(QStringLiteral("salutation"))->setText(QStringLiteral("Liebe Frau Berg,"));
+    dialog.findChild<QTextEdit *>(QStringLiteral("closingText"))->setPlainText(QStringLiteral("Bis bald am See!"));
     menuEntry(dialog, entry)->trigger();
     if (entry.contains(QLatin1String("Mail"))) {
         // Read the PDF out of the message the server received, with
@@ -272,6 +280,8 @@ void TestInvoiceDialog::editorPdfCarriesTheWholeInvoice()
     const QString text = PdfTools::text(path).simplified();
     QVERIFY2(text.contains(QStringLiteral("Rechnungsnummer: %1 (Entwurf)").arg(number)), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Frühstück")));
+    QVERIFY(text.contains(QStringLiteral("Liebe Frau Berg,")));
+    QVERIFY(text.contains(QStringLiteral("Bis bald am See!")));
     QVERIFY(text.contains(QStringLiteral("480,00")));
     QVERIFY(text.contains(QStringLiteral("112,00")));
     QVERIFY(text.contains(QStringLiteral("-144,00")));
@@ -636,6 +646,69 @@ void TestInvoiceDialog::paidBoxShowsTheAccount()
     QCOMPARE(after->storno_date.isValid(), cancelled);
     QVERIFY(after->payments.isEmpty());
     QCOMPARE(f.store.invoicing().account(id).isPaid(), shownPaid);
+}
+
+void TestInvoiceDialog::typedTextsAreStoredAndPrinted()
+{
+    PDFTOOLS_REQUIRE("pdftotext");
+    InvoiceDialogFixture f;
+    int id = 0;
+    {
+        InvoiceDialog dialog(&f.store, f.booking);
+        f.answer(dialog);
+        connect(&dialog, &InvoiceDialog::invoiceSaved, this, [&id](const Invoice &invoice) { id = invoice.id; });
+        dialog.findChild<QLineEdit *>(QStringLiteral("salutation"))->setText(QStringLiteral("Liebe Anna,"));
+        dialog.findChild<QTextEdit *>(QStringLiteral("closingText"))
+            ->setPlainText(QStringLiteral("Auf ein Wiedersehen im Herbst.\n\nIhre Familie Lind"));
+        dialog.saveInvoice();
+    }
+    const Invoice *stored = f.store.invoicing().invoiceById(id);
+    QVERIFY(stored);
+    QCOMPARE(stored->salutation, QStringLiteral("Liebe Anna,"));
+    QCOMPARE(stored->closing_text, QStringLiteral("Auf ein Wiedersehen im Herbst.\n\nIhre Familie Lind"));
+
+    // Opened again, the window shows them.
+    Invoice copy = *stored;
+    {
+        InvoiceDialog edit(&f.store, f.booking, nullptr, &copy);
+        QCOMPARE(edit.findChild<QLineEdit *>(QStringLiteral("salutation"))->text(), stored->salutation);
+        QCOMPARE(edit.findChild<QTextEdit *>(QStringLiteral("closingText"))->toPlainText(), stored->closing_text);
+    }
+
+    // The viewer's page and the page of "Offene Rechnungen" and the REST
+    // PDF print them both.
+    QTemporaryDir dir;
+    const QList<std::pair<QString, QString>> pages{
+        {QStringLiteral("viewer"), InvoiceDocumentHtml::generate(InvoiceDocumentHtml::load(&f.store, id))},
+        {QStringLiteral("stored page"), DocumentTemplateEngine(&f.store).invoicePage(id, false)},
+    };
+    for (const auto &[name, html] : pages) {
+        const QString path = dir.filePath(name + QStringLiteral(".pdf"));
+        QString error;
+        QVERIFY2(DocumentPrinter(&f.store).writePdf(html, path, &error), qPrintable(error));
+        const QString text = PdfTools::text(path).simplified();
+        QVERIFY2(text.contains(QStringLiteral("Liebe Anna,")), qPrintable(name + QLatin1Char(':') + text));
+        QVERIFY2(text.contains(QStringLiteral("Auf ein Wiedersehen im Herbst. Ihre Familie Lind")), qPrintable(name));
+        QVERIFY2(text.indexOf(QStringLiteral("Liebe Anna,")) < text.indexOf(QStringLiteral("200,00")), qPrintable(name));
+        QVERIFY2(text.indexOf(QStringLiteral("Auf ein Wiedersehen")) > text.indexOf(QStringLiteral("200,00")), qPrintable(name));
+    }
+}
+
+void TestInvoiceDialog::noInvoiceWithoutRecipient()
+{
+    InvoiceDialogFixture f;
+    Booking &b = *f.store.bookingService().bookingById(f.booking.id);
+    b.guest_id = 0;
+    f.booking = b;
+    InvoiceDialog dialog(&f.store, f.booking);
+    f.answer(dialog);
+    QSignalSpy saved(&dialog, &InvoiceDialog::invoiceSaved);
+    dialog.saveInvoice();
+    QCOMPARE(saved.size(), 0);
+    QCOMPARE(f.store.invoiceCount(), 0);
+    QCOMPARE(f.boxes.size(), 1);
+    QVERIFY2(f.boxes.first().startsWith(QStringLiteral("Rechnung|Die Rechnung hat keinen Empfänger.")),
+             qPrintable(f.boxes.first()));
 }
 
 QUELMONT_TEST_MAIN(TestInvoiceDialog)

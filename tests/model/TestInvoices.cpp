@@ -2,6 +2,7 @@
 #include "model/datastore.h"
 #include "model/bookingservice.h"
 #include "model/documentrecords.h"
+#include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "support/testmain.h"
 
@@ -73,6 +74,7 @@ private slots:
     void paymentPlans();
     void linkedLegacyFileIsTakenOnce();
     void reconcileReportsMergeAndPaymentState();
+    void invoiceNeedsARecipient();
 };
 
 void TestInvoices::nextInvoiceNumber_data()
@@ -540,6 +542,44 @@ void TestInvoices::reconcileReportsMergeAndPaymentState()
     QVERIFY(stored->is_paid);
     QCOMPARE(stored->paid_amount, 10000);
     QCOMPARE(stored->paid_date.date(), QDate(2024, 3, 10));
+}
+
+void TestInvoices::invoiceNeedsARecipient()
+{
+    DataStore store;
+    Guest anna = Fixtures::namedGuest(QStringLiteral("Anna"), QStringLiteral("Berger"));
+    const int guestId = store.guestService().addGuest(anna);
+    Booking withGuest = booking(0, 0);
+    withGuest.guest_id = guestId;
+    Booking without = booking(0, 0);
+    const int guestStay = store.bookingService().addBooking(withGuest);
+    const int emptyStay = store.bookingService().addBooking(without);
+    QVERIFY(guestStay > 0 && emptyStay > 0);
+    QSignalSpy changes(&store, &DataStore::changed);
+
+    // Without a guest and a typed name there is no one to address: refused,
+    // with the reason the invoice window shows.
+    Invoice nobody = invoice(emptyStay, QString(), 100);
+    const QString why = store.invoicing().refusal(nobody);
+    QVERIFY2(why.contains(QStringLiteral("keinen Empfänger")), qPrintable(why));
+    QCOMPARE(store.invoicing().refusalForBooking(emptyStay), why);
+    QCOMPARE(store.invoicing().addNumberedInvoice(nobody), 0);
+    nobody.recipient_name = QStringLiteral("  ");
+    QCOMPARE(store.invoicing().addNumberedInvoice(nobody), 0);
+    QCOMPARE(store.invoiceCount(), 0);
+    QCOMPARE(changes.size(), 0);
+    // One of a stay the store does not hold keeps what it came with.
+    QVERIFY(store.invoicing().refusal(invoice(emptyStay + 100, QString(), 10)).isEmpty());
+
+    // The guest of the booking, or a name given, is a recipient.
+    Invoice toGuest = invoice(guestStay, QString(), 100);
+    QVERIFY(store.invoicing().refusalForBooking(guestStay).isEmpty());
+    QVERIFY(store.invoicing().addNumberedInvoice(toGuest) > 0);
+    QCOMPARE(store.invoicing().invoiceById(toGuest.id)->recipient_name, QStringLiteral("Anna Berger"));
+    Invoice named = invoice(emptyStay, QString(), 100);
+    named.recipient_name = QStringLiteral("Firma Kurz");
+    QVERIFY(store.invoicing().refusal(named).isEmpty());
+    QVERIFY(store.invoicing().addNumberedInvoice(named) > 0);
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestInvoices)

@@ -1,6 +1,7 @@
 #include "model/bookingservice.h"
 #include "model/checkoutinvoice.h"
 #include "model/datastore.h"
+#include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/paymentterms.h"
 #include "support/testmain.h"
@@ -30,7 +31,11 @@ private slots:
             store.setSettings(ModelData::InvoiceSettings, {{QStringLiteral("payment_due_days"), days}});
         QCOMPARE(PaymentTerms::dueDays(store), expected);
 
+        Guest guest;
+        guest.last_name = QStringLiteral("Kurz");
+        store.guestService().addGuest(guest);
         Booking booking;
+        booking.guest_id = guest.id;
         booking.start_date = QDateTime(QDate(2026, 12, 18), QTime(15, 0));
         booking.end_date = QDateTime(QDate(2026, 12, 20), QTime(10, 0));
         booking.setPricePerNight(95.5);

@@ -85,7 +85,8 @@ void TestJsonPersistenceDocuments::invoiceMembersLeftOut()
     Invoice invoice;
     invoice.reminder_history << QDateTime() << QDateTime();
     const QJsonObject o = JsonPersistence::invoiceToJson(invoice);
-    for (const char *key : {"paid_date", "storno_date", "zq_key", "last_reminder_date", "reminder_history"})
+    for (const char *key : {"paid_date", "storno_date", "zq_key", "last_reminder_date", "reminder_history",
+                            "salutation", "closing_text"})
         QVERIFY2(!o.contains(QLatin1String(key)), key);
     QCOMPARE(o.value(QStringLiteral("issue_date")), QJsonValue(QString()));
     QCOMPARE(o.value(QStringLiteral("created_at")), QJsonValue(QString()));

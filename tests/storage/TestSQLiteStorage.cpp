@@ -66,6 +66,7 @@ ModelData richContent()
     Invoice third = second;
     third.id = 902;
     third.positions.first().position_id = c.invoices.first().positions.first().position_id;
+    third.salutation.clear(); // a closing text alone is kept as well
     c.invoices << third;
 
     Service clash = c.services.first();
