@@ -175,6 +175,8 @@ void TestCheckOutInvoice::stayOverAPriceChange()
     const int room = Fixtures::seasonChangeRoom(store);
     Booking booking = Fixtures::stay(room, Fixtures::SeasonStayArrival, Fixtures::SeasonStayDeparture);
     booking.vat_rate = 7.0;
+    Guest guest = Fixtures::namedGuest(QStringLiteral("Jonas"), QStringLiteral("Brandt"));
+    booking.guest_id = store.guestService().addGuest(guest);
     const int id = store.bookingService().addBooking(booking);
     const Invoice *invoice = store.invoicing().invoiceById(CheckOutInvoice::create(store, id));
     QVERIFY(invoice);
