@@ -180,6 +180,13 @@ Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</numerusform>
         </translation>
     </message>
     <message numerus="yes">
+        <source>Möchten Sie %n Buchungen wirklich stornieren?</source>
+        <translation>
+            <numerusform>Möchten Sie %n Buchung wirklich stornieren?</numerusform>
+            <numerusform>Möchten Sie %n Buchungen wirklich stornieren?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>Möchten Sie %n Buchungen wirklich löschen?
 Dies kann nicht rückgängig gemacht werden!</source>
         <translation>
