@@ -10,6 +10,27 @@
             <numerusform>%n Zeilen mit zu langem Text übersprungen (%1).</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n Gäste importiert</source>
+        <translation>
+            <numerusform>%n Gast importiert</numerusform>
+            <numerusform>%n Gäste importiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Duplikate übersprungen</source>
+        <translation>
+            <numerusform>%n Duplikat übersprungen</numerusform>
+            <numerusform>%n Duplikate übersprungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n leere Zeilen übersprungen</source>
+        <translation>
+            <numerusform>%n leere Zeile übersprungen</numerusform>
+            <numerusform>%n leere Zeilen übersprungen</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>StatusBadge</name>
@@ -40,10 +61,10 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>🎂 %1 Jahre (in %n Tagen)</source>
+        <source>🎂 %1 (in %n Tagen)</source>
         <translation>
-            <numerusform>🎂 %1 Jahre (in %n Tag)</numerusform>
-            <numerusform>🎂 %1 Jahre (in %n Tagen)</numerusform>
+            <numerusform>🎂 %1 (in %n Tag)</numerusform>
+            <numerusform>🎂 %1 (in %n Tagen)</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -93,6 +114,20 @@ Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</numerusform>
             <numerusform>%n Rechnungen aus %1 abgeglichen.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>🎂 %1 (in %n Tagen)</source>
+        <translation>
+            <numerusform>🎂 %1 (in %n Tag)</numerusform>
+            <numerusform>🎂 %1 (in %n Tagen)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>🎉 %n Geburtstage heute: %1</source>
+        <translation>
+            <numerusform>🎉 %n Geburtstag heute: %1</numerusform>
+            <numerusform>🎉 %n Geburtstage heute: %1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>GuestWindows</name>
@@ -120,6 +155,13 @@ Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</numerusform>
             <numerusform>⚠ %n Rechnungen mit Summenabweichungen</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>ℹ %n bestätigte Buchungen ohne Rechnung</source>
+        <translation>
+            <numerusform>ℹ %n bestätigte Buchung ohne Rechnung</numerusform>
+            <numerusform>ℹ %n bestätigte Buchungen ohne Rechnung</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>BulkActions</name>
@@ -135,6 +177,13 @@ Sollen diese Rechnungen jetzt aus der ZQDB übernommen werden?</numerusform>
         <translation>
             <numerusform>Neuer Status für %n Buchung:</numerusform>
             <numerusform>Neuer Status für %n Buchungen:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Möchten Sie %n Buchungen wirklich stornieren?</source>
+        <translation>
+            <numerusform>Möchten Sie %n Buchung wirklich stornieren?</numerusform>
+            <numerusform>Möchten Sie %n Buchungen wirklich stornieren?</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -202,6 +251,30 @@ Dies kann nicht rückgängig gemacht werden!</numerusform>
             <numerusform>%n Buchungen erfolgreich importiert.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n Events gefunden</source>
+        <translation>
+            <numerusform>%n Event gefunden</numerusform>
+            <numerusform>%n Events gefunden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Dubletten</source>
+        <translation>
+            <numerusform>%n Dublette</numerusform>
+            <numerusform>%n Dubletten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Events nicht importierbar:
+%1</source>
+        <translation>
+            <numerusform>%n Event nicht importierbar:
+%1</numerusform>
+            <numerusform>%n Events nicht importierbar:
+%1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>GuestHistoryModel</name>
@@ -216,10 +289,17 @@ Dies kann nicht rückgängig gemacht werden!</numerusform>
 <context>
     <name>GuestListModel</name>
     <message numerus="yes">
-        <source>Geburtstag in %n Tagen (%1 Jahre)</source>
+        <source>Geburtstag in %n Tagen (%1)</source>
         <translation>
-            <numerusform>Geburtstag in %n Tag (%1 Jahre)</numerusform>
-            <numerusform>Geburtstag in %n Tagen (%1 Jahre)</numerusform>
+            <numerusform>Geburtstag in %n Tag (%1)</numerusform>
+            <numerusform>Geburtstag in %n Tagen (%1)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Jahre</source>
+        <translation>
+            <numerusform>%n Jahr</numerusform>
+            <numerusform>%n Jahre</numerusform>
         </translation>
     </message>
 </context>
@@ -411,6 +491,33 @@ Dies kann nicht rückgängig gemacht werden!</numerusform>
         <translation>
             <numerusform>%n Eintrag</numerusform>
             <numerusform>%n Einträge</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>CloudBackupService</name>
+    <message numerus="yes">
+        <source>%n Sicherungen gefunden.</source>
+        <translation>
+            <numerusform>%n Sicherung gefunden.</numerusform>
+            <numerusform>%n Sicherungen gefunden.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>BookingDetailWindow</name>
+    <message numerus="yes">
+        <source>%n offene Leistungen vorhanden</source>
+        <translation>
+            <numerusform>%n offene Leistung vorhanden</numerusform>
+            <numerusform>%n offene Leistungen vorhanden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 von %n Rechnungen bezahlt</source>
+        <translation>
+            <numerusform>%1 von %n Rechnung bezahlt</numerusform>
+            <numerusform>%1 von %n Rechnungen bezahlt</numerusform>
         </translation>
     </message>
 </context>

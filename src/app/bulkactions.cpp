@@ -96,9 +96,10 @@ void BulkActions::checkOut()
 
 void BulkActions::cancel()
 {
+    const int selected = int(m_calendar.selectedBookingIds().size());
     runStatusChange(
         BookingStatus::Cancelled, [](BookingStatus status) { return status != BookingStatus::Cancelled; }, true,
-        tr("Möchten Sie %1 Buchungen wirklich stornieren?"), QStringLiteral("storniert"), QString(),
+        tr("Möchten Sie %n Buchungen wirklich stornieren?", nullptr, selected), QStringLiteral("storniert"), QString(),
         tr("Storniert"), tr("%1 von %2 Buchungen storniert."));
 }
 
@@ -165,7 +166,7 @@ void BulkActions::runStatusChange(BookingStatus status, const std::function<bool
     if (askFirst) {
         if (ids.isEmpty())
             return;
-        const auto answer = MessagePrompt::question(m_window, tr("Mehrfach-Stornierung"), question.arg(ids.size()),
+        const auto answer = MessagePrompt::question(m_window, tr("Mehrfach-Stornierung"), question,
                                                     QMessageBox::No);
         if (answer != QMessageBox::Yes || !m_context.model())
             return;

@@ -369,15 +369,13 @@ QString MainWindow::birthdayNoticeText(const QList<Guest> &guests, const QDate &
         } else if (days == 1) {
             entries << tr("🎂 %1 (morgen)").arg(name);
         } else {
-            entries << tr("🎂 %1 (in %2 Tagen)").arg(name, QString::number(days));
+            entries << tr("🎂 %1 (in %n Tagen)", nullptr, days).arg(name);
         }
     }
     const QString joined = entries.join(QStringLiteral(" | "));
     if (todayCount == 0)
         return tr("🎂 Geburtstage diese Woche: %1").arg(joined);
-    if (todayCount == 1)
-        return tr("🎉 1 Geburtstag heute: %1").arg(joined);
-    return tr("🎉 %1 Geburtstage heute: %2").arg(QString::number(todayCount), joined);
+    return tr("🎉 %n Geburtstage heute: %1", nullptr, todayCount).arg(joined);
 }
 
 void MainWindow::showBirthdayNotice(const QList<Guest> &guests)

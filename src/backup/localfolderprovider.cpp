@@ -253,7 +253,7 @@ void LocalFolderProvider::listBackups()
         entry.providerId = providerId();
         entries.append(entry);
     }
-    emit listFinished(true, entries, message("%1 Sicherungen gefunden.").arg(entries.size()));
+    emit listFinished(true, entries, QCoreApplication::translate("CloudBackupService", "%n Sicherungen gefunden.", nullptr, int(entries.size())));
 }
 
 void LocalFolderProvider::deleteBackup(const QString &remoteName)

@@ -345,15 +345,8 @@ void BookingDetailWindow::updateSummary()
     m_openLabel->style()->unpolish(m_openLabel);
     m_openLabel->style()->polish(m_openLabel);
     m_servicesLabel->setText(services == 0 ? tr("Keine offenen Leistungen")
-                                           : tr("%1 offene Leistung%2 vorhanden")
-                                                 .arg(services)
-                                                 .arg(services >= 2 ? QStringLiteral("en") : QString()));
-    const int invoices = tally.count;
-    m_invoicesLabel->setText(invoices == 0 ? tr("0 von 0 Rechnungen bezahlt")
-                                           : tr("%1 von %2 Rechnung%3 bezahlt")
-                                                 .arg(tally.paid)
-                                                 .arg(invoices)
-                                                 .arg(invoices >= 2 ? QStringLiteral("en") : QString()));
+                                           : tr("%n offene Leistungen vorhanden", nullptr, services));
+    m_invoicesLabel->setText(tr("%1 von %n Rechnungen bezahlt", nullptr, tally.count).arg(tally.paid));
 }
 
 void BookingDetailWindow::updateCheckInOutButtons()

@@ -210,10 +210,10 @@ void ICalImportDialog::populatePreview()
 
 void ICalImportDialog::updateSummary(int total, int duplicates, int importable)
 {
-    m_statusLabel->setText(tr("%1 Events gefunden · %2 Dubletten · %3 importierbar")
-                               .arg(total)
-                               .arg(duplicates)
-                               .arg(importable)
+    // Two counted nouns, each with its own plural form.
+    m_statusLabel->setText(QStringLiteral("%1 · %2 · %3")
+                               .arg(tr("%n Events gefunden", nullptr, total), tr("%n Dubletten", nullptr, duplicates),
+                                    tr("%1 importierbar").arg(importable))
                            + unreadableReport());
 }
 
@@ -222,7 +222,7 @@ QString ICalImportDialog::unreadableReport() const
     if (m_unreadable.isEmpty())
         return QString();
     return QLatin1Char('\n')
-           + tr("%1 Events nicht importierbar:\n%2").arg(m_unreadable.size()).arg(m_unreadable.join(QLatin1Char('\n')));
+           + tr("%n Events nicht importierbar:\n%1", nullptr, int(m_unreadable.size())).arg(m_unreadable.join(QLatin1Char('\n')));
 }
 
 QString ICalImportDialog::duplicateToolTip(const ICalImportEvent &event) const

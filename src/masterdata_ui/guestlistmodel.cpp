@@ -32,6 +32,11 @@ int GuestListModel::ageOn(const QDate &birthday, const QDate &today)
     return age;
 }
 
+QString GuestListModel::ageText(int age)
+{
+    return tr("%n Jahre", nullptr, age);
+}
+
 QStringList GuestListModel::headers() const
 {
     return {tr("Name"), tr("Vorname")};
@@ -138,10 +143,10 @@ GuestListRow GuestListModel::buildRow(int id) const
         const int age = ageOn(guest->birthday, today);
         if (days == 0) {
             row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), m_font);
-            row.toolTip = tr("Geburtstag heute! (%1 Jahre)").arg(age);
+            row.toolTip = tr("Geburtstag heute! (%1)").arg(ageText(age));
         } else if (days >= 1 && days <= 7) {
             row.name = IconFont::drawable(QStringLiteral("🎂 %1").arg(row.name), m_font);
-            row.toolTip = tr("Geburtstag in %n Tagen (%1 Jahre)", nullptr, days).arg(age);
+            row.toolTip = tr("Geburtstag in %n Tagen (%1)", nullptr, days).arg(ageText(age));
         }
     }
     return row;

@@ -41,6 +41,8 @@ public:
 
     // The age reached so far.
     static int ageOn(const QDate &birthday, const QDate &today);
+    // "%n Jahre" in its plural form; a child may be one year old.
+    static QString ageText(int age);
 
     int guestIdAt(int row) const { return idAt(row); }
     int rowOfGuest(int guestId) const { return rowOfId(guestId); }

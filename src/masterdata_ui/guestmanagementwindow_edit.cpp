@@ -89,15 +89,15 @@ void GuestManagementWindow::showBirthdayAge(const QDate &birthday)
         birthdayAgeLabel->clear();
         return;
     }
-    const int age = GuestListModel::ageOn(birthday, QDate::currentDate());
+    const QString age = GuestListModel::ageText(GuestListModel::ageOn(birthday, QDate::currentDate()));
     const int days = GuestService::daysUntilBirthday(birthday);
     if (days == 0)
-        birthdayAgeLabel->setText(IconFont::drawable(tr("🎂 %1 Jahre (heute!)").arg(age), birthdayAgeLabel->font()));
+        birthdayAgeLabel->setText(IconFont::drawable(tr("🎂 %1 (heute!)").arg(age), birthdayAgeLabel->font()));
     else if (days >= 1 && days <= 7)
         birthdayAgeLabel->setText(
-            IconFont::drawable(tr("🎂 %1 Jahre (in %n Tagen)", nullptr, days).arg(age), birthdayAgeLabel->font()));
+            IconFont::drawable(tr("🎂 %1 (in %n Tagen)", nullptr, days).arg(age), birthdayAgeLabel->font()));
     else
-        birthdayAgeLabel->setText(tr("(%1 Jahre)").arg(age));
+        birthdayAgeLabel->setText(QStringLiteral("(%1)").arg(age));
 }
 
 void GuestManagementWindow::followCard(int guestId)

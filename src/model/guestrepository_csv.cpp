@@ -98,10 +98,10 @@ bool GuestRepository::importFromCsv(const QList<QStringList> &records, QString &
             addedIds->append(guest.id);
         ++imported;
     }
-    message = tr("%1 Gäste importiert, %2 Duplikate übersprungen, %3 leere Zeilen übersprungen.")
-                  .arg(imported)
-                  .arg(duplicates)
-                  .arg(emptyRows);
+    // Three counts, each with its own plural form.
+    message = QStringLiteral("%1, %2, %3.")
+                  .arg(tr("%n Gäste importiert", nullptr, imported), tr("%n Duplikate übersprungen", nullptr, duplicates),
+                       tr("%n leere Zeilen übersprungen", nullptr, emptyRows));
     if (tooLong > 0)
         message += QLatin1Char(' ') + tr("%n Zeilen mit zu langem Text übersprungen (%1).", nullptr, tooLong).arg(firstTooLong);
     return !(imported == 0 && (emptyRows > 0 || tooLong > 0));

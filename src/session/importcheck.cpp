@@ -38,7 +38,7 @@ QString ImportCheck::report(const DataStore &store)
     if (deviating > 0)
         lines << tr("\u26A0 %n Rechnungen mit Summenabweichungen", nullptr, deviating);
     if (withoutInvoice > 0)
-        lines << tr("\u2139 %1 bestätigte Buchungen ohne Rechnung").arg(withoutInvoice);
+        lines << tr("\u2139 %n bestätigte Buchungen ohne Rechnung", nullptr, withoutInvoice);
     if (lines.isEmpty())
         return tr("\u2713 Import-Validierung: Keine Probleme gefunden.");
     return tr("Import-Validierung:\n\n") + lines.join(QLatin1Char('\n'));

@@ -6,6 +6,7 @@
 #include "model/datastore.h"
 #include "persistence/asyncdatasaver.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 #include "users/auditlogger.h"
 
 #include "../booking_ui/promptrecorder.h"
@@ -80,6 +81,8 @@ void TestMainWindowBulk::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     TestSupport::clearAppData();
     QSettings(QStringLiteral("QuelmontOstrel"), QStringLiteral("WindowState")).clear();
+    // The audit texts count in the catalogue's plural forms.
+    LanguageManager::instance()->initialize(qApp);
 }
 
 void TestMainWindowBulk::init()
@@ -102,17 +105,17 @@ void TestMainWindowBulk::actions_data()
     QTest::addColumn<bool>("cleared");
 
     QTest::newRow("check in") << "Einchecken" << "acd" << false << "" << QStringList{"Einchecken"}
-                              << "1 von 3 Buchungen eingecheckt." << "eingecheckt 1 Buchungen" << "3136" << false;
+                              << "1 von 3 Buchungen eingecheckt." << "eingecheckt 1 Buchung" << "3136" << false;
     QTest::newRow("check out, none checked in") << "Auschecken" << "ad" << false << "" << QStringList{"Auschecken"}
                                                 << "0 von 2 Buchungen ausgecheckt." << "ausgecheckt 0 Buchungen"
                                                 << "1136" << false;
     QTest::newRow("check out") << "Auschecken" << "cd" << false << "" << QStringList{"Auschecken"}
-                               << "1 von 2 Buchungen ausgecheckt." << "ausgecheckt 1 Buchungen" << "1146" << false;
+                               << "1 von 2 Buchungen ausgecheckt." << "ausgecheckt 1 Buchung" << "1146" << false;
     QTest::newRow("cancel, no") << "Stornieren" << "ac" << false << "" << QStringList{"Mehrfach-Stornierung"} << ""
                                 << "" << "1136" << false;
     QTest::newRow("cancel, one gone meanwhile")
         << "Stornieren" << "acd" << true << "c" << QStringList{"Mehrfach-Stornierung", "Storniert"}
-        << "1 von 3 Buchungen storniert." << "storniert 1 Buchungen" << "61-6" << true;
+        << "1 von 3 Buchungen storniert." << "storniert 1 Buchung" << "61-6" << true;
     QTest::newRow("delete, no") << "Löschen" << "ac" << false << "" << QStringList{"Mehrfach-Löschung"} << "" << ""
                                 << "1136" << false;
     QTest::newRow("delete") << "Löschen" << "ac" << true << "" << QStringList{"Mehrfach-Löschung", "Gelöscht"}

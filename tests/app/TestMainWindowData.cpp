@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "app/projectactions.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include "booking_ui/bookingdialog.h"
 #include "booking_ui/guestchooser.h"
@@ -135,6 +136,8 @@ void TestMainWindowData::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+    // The birthday notice counts in the catalogue's plural forms.
+    LanguageManager::instance()->initialize(qApp);
 }
 
 void TestMainWindowData::init()

@@ -4,6 +4,7 @@
 
 #include "backup_ui/cloudbackupdialog.h"
 #include "support/testmain.h"
+#include "ui/languagemanager.h"
 
 #include "backup/cloudbackupprovider.h"
 #include "backup/cloudbackupservice.h"
@@ -124,6 +125,8 @@ class TestCloudBackupDialog : public QObject
     Q_OBJECT
 
 private slots:
+    // The list's status counts in the catalogue's plural forms.
+    void initTestCase() { LanguageManager::instance()->initialize(qApp); }
     void init() { clearStore(); }
 
     void showsTheProvidersAndTheSettings()
@@ -243,7 +246,7 @@ private slots:
         QCOMPARE(f.table()->item(0, 0)->text(), name);
         QCOMPARE(f.table()->item(0, 1)->text(), QStringLiteral("%1 B").arg(kDataFile.size()));
         QCOMPARE(f.table()->item(0, 3)->text(), QStringLiteral("local_folder"));
-        QCOMPARE(f.status(), QStringLiteral("1 Sicherungen gefunden."));
+        QCOMPARE(f.status(), QStringLiteral("1 Sicherung gefunden."));
         QVERIFY(!buttonWithText(*f.dialog, "Wiederherstellen...")->isEnabled());
 
         f.table()->setCurrentCell(0, 0);
@@ -255,7 +258,7 @@ private slots:
         QCOMPARE(f.saveAsks.size(), 1);
         QCOMPARE(f.saveAsks.at(0), (QStringList{"Wiederherstellen unter", QDir::homePath() + "/Quelmont_restored.json",
                                                 "Quelmont-Dateien (*.json *.vzip *.sqlite *.db);;Alle Dateien (*.*)"}));
-        QCOMPARE(f.status(), QStringLiteral("1 Sicherungen gefunden."));
+        QCOMPARE(f.status(), QStringLiteral("1 Sicherung gefunden."));
 
         f.saveAnswer = f.work.filePath(QStringLiteral("Quelmont_restored.json"));
         press(*f.dialog, QStringLiteral("Wiederherstellen..."));
@@ -292,7 +295,7 @@ private slots:
         press(*f.dialog, QStringLiteral("Wiederherstellen..."));
         QCOMPARE(f.prompts.titles().last(), QStringLiteral("Wiederherstellen"));
         QCOMPARE(readBytes(f.dataFile), kDataFile);
-        QCOMPARE(f.status(), QStringLiteral("1 Sicherungen gefunden."));
+        QCOMPARE(f.status(), QStringLiteral("1 Sicherung gefunden."));
     }
 
     void failuresAreShown()

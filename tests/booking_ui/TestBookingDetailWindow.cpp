@@ -10,6 +10,7 @@
 #include "booking_ui/bookingwindowservices.h"
 #include "booking_ui/guestchooser.h"
 #include "booking_ui/splitbookingdialog.h"
+#include "ui/languagemanager.h"
 #include "documents/currencyformat.h"
 #include "exchange/icalexporter.h"
 #include "fixtures/stays.h"
@@ -67,7 +68,12 @@ class TestBookingDetailWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The account labels count in the catalogue's plural forms.
+        LanguageManager::instance()->initialize(qApp);
+    }
     void init();
     void cleanup();
 

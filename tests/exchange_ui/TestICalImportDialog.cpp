@@ -198,7 +198,7 @@ void TestICalImportDialog::previewShowsEveryEvent()
     QCOMPARE(duplicate->toolTip(),
              QStringLiteral("Buchung mit gleicher UID oder Zeitraum bereits vorhanden.\nUID: old@airbnb.com"));
     QVERIFY(!(table->item(0, NameColumn)->flags() & Qt::ItemIsEditable));
-    QCOMPARE(f.status(), QStringLiteral("3 Events gefunden · 1 Dubletten · 2 importierbar"));
+    QCOMPARE(f.status(), QStringLiteral("3 Events gefunden · 1 Dublette · 2 importierbar"));
     QVERIFY(f.importButton()->isEnabled());
 }
 
@@ -219,7 +219,7 @@ void TestICalImportDialog::browseCancelledAndParseErrors()
     f.load({QStringLiteral("SUMMARY:ohne Beginn")}, QStringLiteral("empty.ics"));
     // The event left out is named beside the error.
     QCOMPARE(f.status(), QStringLiteral("Fehler beim Parsen: Keine VEVENT-Einträge in der Datei gefunden.\n"
-                                        "1 Events nicht importierbar:\nohne Beginn: Anreise fehlt oder ist nicht lesbar"));
+                                        "1 Event nicht importierbar:\nohne Beginn: Anreise fehlt oder ist nicht lesbar"));
     QCOMPARE(f.table()->rowCount(), 0);
     QVERIFY(!f.importButton()->isEnabled());
 }
@@ -231,7 +231,7 @@ void TestICalImportDialog::onlyDuplicatesCannotBeImported()
     for (bool skip : {true, false}) {
         f.child<QCheckBox>("skipDuplicatesCheck")->setChecked(skip);
         f.load({vevent(QStringLiteral("old@airbnb.com"), QStringLiteral("Reserved"), QStringLiteral("20240701"))});
-        QCOMPARE(f.status(), QStringLiteral("1 Events gefunden · 1 Dubletten · 0 importierbar"));
+        QCOMPARE(f.status(), QStringLiteral("1 Event gefunden · 1 Dublette · 0 importierbar"));
         QVERIFY(!f.importButton()->isEnabled());
     }
 }
@@ -325,7 +325,7 @@ void TestICalImportDialog::eventsThatCannotBeBookedAreReported()
                                               "Ohne Datum: Anreise fehlt oder ist nicht lesbar\n"
                                               "Rückwärts: Abreise liegt nicht nach der Anreise");
     QCOMPARE(f.table()->rowCount(), 1);
-    QCOMPARE(f.status(), QStringLiteral("1 Events gefunden · 0 Dubletten · 1 importierbar\n") + unreadable);
+    QCOMPARE(f.status(), QStringLiteral("1 Event gefunden · 0 Dubletten · 1 importierbar\n") + unreadable);
 
     f.dialog.show();
     f.importButton()->click();

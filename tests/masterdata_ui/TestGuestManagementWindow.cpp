@@ -271,7 +271,7 @@ void TestGuestManagementWindow::listSearchAndBirthdays()
     store->guestService().addGuest(week);
     Guest later;
     later.last_name = QStringLiteral("Später");
-    later.birthday = today.addDays(8).addYears(-30);
+    later.birthday = today.addDays(8).addYears(-2); // a child of one year
     store->guestService().addGuest(later);
 
     auto window = openWindow();
@@ -305,7 +305,7 @@ void TestGuestManagementWindow::listSearchAndBirthdays()
     window->selectGuestById(model->index(2, 0).data(Qt::UserRole).toInt());
     QCOMPARE(window->birthdayAgeLabel->text(), shownText(QStringLiteral("🎂 40 Jahre (heute!)")));
     window->selectGuestById(model->index(4, 0).data(Qt::UserRole).toInt());
-    QCOMPARE(window->birthdayAgeLabel->text(), QStringLiteral("(29 Jahre)"));
+    QCOMPARE(window->birthdayAgeLabel->text(), QStringLiteral("(1 Jahr)"));
 }
 
 void TestGuestManagementWindow::choosingAnotherGuestAsksFirst()

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 // The guest CSV layout and the import of a parsed file into the model.
 class TestGuestCsv : public QObject
@@ -13,6 +14,12 @@ class TestGuestCsv : public QObject
     Q_OBJECT
 
 private slots:
+    // The import message counts in the German catalogue's plural forms.
+    void initTestCase()
+    {
+        QVERIFY2(m_german.load(QStringLiteral(QUELMONT_GERMAN_CATALOGUE)), QUELMONT_GERMAN_CATALOGUE);
+        QCoreApplication::installTranslator(&m_german);
+    }
     void init();
     void rowOfAGuest();
     void contactEntriesFillEmailAndPhone();
@@ -29,6 +36,7 @@ private:
     bool import(const QString &text, QString *message = nullptr);
 
     std::unique_ptr<DataStore> store;
+    QTranslator m_german;
 };
 
 void TestGuestCsv::init()
@@ -112,7 +120,9 @@ void TestGuestCsv::importResults_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("guests");
-    const QString counts = QStringLiteral("%1 Gäste importiert, %2 Duplikate übersprungen, %3 leere Zeilen übersprungen.");
+    // Each count in its own plural form.
+    const QString oneGuest = QStringLiteral("1 Gast importiert, 0 Duplikate übersprungen, 0 leere Zeilen übersprungen.");
+    const QString nothing = QStringLiteral("0 Gäste importiert, 0 Duplikate übersprungen, 0 leere Zeilen übersprungen.");
     QTest::newRow("empty file") << QString() << false << QStringLiteral("CSV-Datei ist leer.") << 0;
     QTest::newRow("only empty lines") << QStringLiteral("\n\r\n\n") << false << QStringLiteral("CSV-Datei ist leer.") << 0;
     const QString incomplete = QStringLiteral("CSV-Header unvollständig: Vorname, Nachname oder Firma erforderlich.");
@@ -120,17 +130,17 @@ void TestGuestCsv::importResults_data()
     QTest::newRow("names with blanks are unknown")
         << QStringLiteral("First Name,Last Name,E-Mail\nAnna,Muster,a@x.de") << false << incomplete << 0;
     QTest::newRow("english names") << QStringLiteral("firstname,lastname,email\nAnna,Muster,a@x.de") << true
-                                   << counts.arg(1).arg(0).arg(0) << 1;
+                                   << oneGuest << 1;
     QTest::newRow("byte-order mark before header")
-        << QStringLiteral("\xFEFFVorname;Nachname\nAnna;Muster") << true << counts.arg(1).arg(0).arg(0) << 1;
+        << QStringLiteral("\xFEFFVorname;Nachname\nAnna;Muster") << true << oneGuest << 1;
     QTest::newRow("only an e-mail is an empty row") << QStringLiteral("Vorname;Email\n;a@x.de") << false
-                                                    << counts.arg(0).arg(0).arg(1) << 0;
+                                                    << QStringLiteral("0 Gäste importiert, 0 Duplikate übersprungen, 1 leere Zeile übersprungen.") << 0;
     QTest::newRow("lines of blanks are skipped uncounted")
-        << QStringLiteral("Vorname;Nachname\n   \n  ") << true << counts.arg(0).arg(0).arg(0) << 0;
+        << QStringLiteral("Vorname;Nachname\n   \n  ") << true << nothing << 0;
     QTest::newRow("same person twice in one file")
-        << QStringLiteral("Vorname;Nachname\nAnna;Muster\nANNA;muster") << true << counts.arg(1).arg(1).arg(0) << 1;
+        << QStringLiteral("Vorname;Nachname\nAnna;Muster\nANNA;muster") << true << QStringLiteral("1 Gast importiert, 1 Duplikat übersprungen, 0 leere Zeilen übersprungen.") << 1;
     QTest::newRow("nameless row beside an import")
-        << QStringLiteral("Vorname;Nachname\n;\nAnna;Muster") << true << counts.arg(1).arg(0).arg(1) << 1;
+        << QStringLiteral("Vorname;Nachname\n;\nAnna;Muster") << true << QStringLiteral("1 Gast importiert, 0 Duplikate übersprungen, 1 leere Zeile übersprungen.") << 1;
     // Text is held to the limits the windows and the REST API hold it to.
     const QString tooLong = QStringLiteral(" 2 Zeilen mit zu langem Text übersprungen (Zeile 3: Nachname darf höchstens "
                                            "200 Zeichen lang sein.).");
@@ -138,11 +148,11 @@ void TestGuestCsv::importResults_data()
         << QStringLiteral("Vorname;Nachname;Notizen\nAnna;%1;%2\nBert;%3;\nCarl;Kurz;%4")
                .arg(QString(200, QLatin1Char('M')), QString(10000, QLatin1Char('n')), QString(201, QLatin1Char('K')),
                     QString(10001, QLatin1Char('n')))
-        << true << counts.arg(1).arg(0).arg(0) + tooLong << 1;
+        << true << oneGuest + tooLong << 1;
     QTest::newRow("nothing but text beyond its limit")
         << QStringLiteral("Nachname;Firma\n%1;\nKurz;%2").arg(QString(201, QLatin1Char('K')), QString(201, QLatin1Char('F')))
         << false
-        << counts.arg(0).arg(0).arg(0)
+        << nothing
                + QStringLiteral(" 2 Zeilen mit zu langem Text übersprungen (Zeile 2: Nachname darf höchstens 200 Zeichen lang sein.).")
         << 0;
 }
@@ -287,5 +297,5 @@ void TestGuestCsv::duplicatesAgainstStoredAndEarlierRows()
     }
 }
 
-QUELMONT_TEST_APPLESS_MAIN(TestGuestCsv)
+QUELMONT_TEST_GUILESS_MAIN(TestGuestCsv)
 #include "TestGuestCsv.moc"

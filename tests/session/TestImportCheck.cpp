@@ -8,13 +8,23 @@
 #include "support/testmain.h"
 
 #include <QTest>
+#include <QTranslator>
 
 class TestImportCheck : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // The report counts in the German catalogue's plural forms.
+    void initTestCase()
+    {
+        QVERIFY2(m_german.load(QStringLiteral(QUELMONT_GERMAN_CATALOGUE)), QUELMONT_GERMAN_CATALOGUE);
+        QCoreApplication::installTranslator(&m_german);
+    }
     void report();
+
+private:
+    QTranslator m_german;
 };
 
 void TestImportCheck::report()
@@ -54,8 +64,8 @@ void TestImportCheck::report()
     Q_UNUSED(checkedOutId);
 
     QCOMPARE(ImportCheck::report(model),
-             QStringLiteral("Import-Validierung:\n\n⚠ 1 verwaiste Rechnungen (ohne Buchung)\n"
-                            "⚠ 1 Rechnungen mit Summenabweichungen\nℹ 1 bestätigte Buchungen ohne Rechnung"));
+             QStringLiteral("Import-Validierung:\n\n⚠ 1 verwaiste Rechnung (ohne Buchung)\n"
+                            "⚠ 1 Rechnung mit Summenabweichung\nℹ 1 bestätigte Buchung ohne Rechnung"));
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestImportCheck)

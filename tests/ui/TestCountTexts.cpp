@@ -5,6 +5,8 @@
 #include "support/testmain.h"
 #include "ui/languagemanager.h"
 
+#include <algorithm>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
@@ -81,11 +83,13 @@ QString enclosingClass(const QString &code, qsizetype position)
     return found;
 }
 
+// C++ string literals standing side by side, as one capture.
+const QString literals = QStringLiteral(R"re(((?:"(?:[^"\\]|\\.)*"\s*)+))re");
+
 // The counted texts the sources ask for: tr() and translate() with a
 // count, and the counted no-op markers.
 QList<CountText> sourceCountTexts()
 {
-    static const QString literals = QStringLiteral(R"re(((?:"(?:[^"\\]|\\.)*"\s*)+))re");
     static const QRegularExpression trCall(QStringLiteral(R"(\btr\(\s*)") + literals
                                            + QStringLiteral(R"(,\s*[^,()]+,\s*[^;]*?\))"));
     static const QRegularExpression withContext(
@@ -112,6 +116,33 @@ QList<CountText> sourceCountTexts()
             const QString text = literalText(m.captured(2));
             if (text.contains(QLatin1String("%n")))
                 texts.append({m.captured(1), text, where(m.capturedStart())});
+        }
+    }
+    return texts;
+}
+
+// Every text the sources hand to the translator, counted or not.
+QList<CountText> sourceTexts()
+{
+    static const QRegularExpression plain(QStringLiteral("\\b(?:tr|QT_TR_NOOP|QT_TR_N_NOOP)\\(\\s*") + literals);
+    static const QRegularExpression withContext(
+        QStringLiteral(R"re(\b(?:translate|QT_TRANSLATE_NOOP|QT_TRANSLATE_N_NOOP)\(\s*"(\w+)",\s*)re") + literals);
+    QList<CountText> texts;
+    QDirIterator files(SourceDir + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString code = readAll(path);
+        const auto where = [&](qsizetype at) {
+            return QStringLiteral("%1:%2").arg(path.mid(SourceDir.size() + 1)).arg(code.left(at).count(QLatin1Char('\n')) + 1);
+        };
+        for (auto it = plain.globalMatch(code); it.hasNext();) {
+            const auto m = it.next();
+            texts.append({enclosingClass(code, m.capturedStart()), literalText(m.captured(1)), where(m.capturedStart())});
+        }
+        for (auto it = withContext.globalMatch(code); it.hasNext();) {
+            const auto m = it.next();
+            texts.append({m.captured(1), literalText(m.captured(2)), where(m.capturedStart())});
         }
     }
     return texts;
@@ -234,6 +265,54 @@ private slots:
         QCOMPARE(zero, QString(plural).replace(QLatin1String("%n"), QLatin1String("0")));
         // Each of them counts a noun that German inflects.
         QVERIFY2(singular != plural, qPrintable(singular));
+    }
+
+    // A number put in with %1 before a plural noun reads "1 Tage" for one:
+    // such a count belongs in %n. An adjective may stand between them.
+    void noNumberArgumentBeforeAPluralNoun()
+    {
+        static const QRegularExpression glued(QStringLiteral(
+            R"(%[1-9]\d?\s+(?:[a-zäöüß]+(?:e|en|er)\s+)?(?:Tage|Tagen|Nächte|Nächten|Übernachtungen|Buchungen|Gäste|)"
+            R"(Gästen|Einträge|Einträgen|Zahlungen|Zahlungsvorgänge|Rechnungen|Personen|Dateien|Datensätze|)"
+            R"(Mahnungen|Erinnerungen|Positionen|Leistungen|Sicherungen|Minuten|Stunden|Sekunden|Jahre|Jahren|)"
+            R"(Monate|Monaten|Wochen|Events|Dubletten|Duplikate|Zeilen|Adressen|Ergebnisse|Transaktionen|)"
+            R"(Herkunftsbereiche|Angebote|Bestätigungen|Gruppen|Dokumente|Änderungen)\b)"));
+        // Counts that never fall below two, each with the reason.
+        static const QStringList allowed{
+            // Bulk results: the bulk bar shows for two or more selected bookings.
+            QStringLiteral("von %2 Buchungen"),
+            // Only a group of two or more bookings is named.
+            QStringLiteral("alle %1 Buchungen der Gruppe"),
+            // Refused only above the limit, which is at least 65 entries.
+            QStringLiteral("Die Datei enthält %1 Einträge ohne Inhalt"),
+            // A printed line: one person reads "für 1 Person", a text of its
+            // own that needs no catalogue.
+            QStringLiteral("für %1 Personen"),
+        };
+        const QList<CountText> texts = sourceTexts();
+        QVERIFY(texts.size() > 1000);
+        QStringList found;
+        for (const CountText &text : texts) {
+            const bool isAllowed = std::any_of(allowed.cbegin(), allowed.cend(),
+                                               [&](const QString &part) { return text.source.contains(part); });
+            if (!isAllowed && glued.match(text.source).hasMatch())
+                found << QStringLiteral("%1: %2").arg(text.where, text.source);
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // A plural ending put in by hand ("Leistung%2") is right in German
+    // only by luck; the catalogue's forms are the one place for it.
+    void noHandMadePluralEnding()
+    {
+        static const QRegularExpression ending(QStringLiteral("[a-zäöüß]%[1-9]"));
+        // A printed offer reads right for every count without the catalogue.
+        static const QString offerValidity = QStringLiteral("Gültig bis: %1 (%2 Tag%3)");
+        QStringList found;
+        for (const CountText &text : sourceTexts())
+            if (text.source != offerValidity && ending.match(text.source).hasMatch())
+                found << QStringLiteral("%1: %2").arg(text.where, text.source);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
 private:
