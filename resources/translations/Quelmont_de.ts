@@ -521,4 +521,24 @@ Dies kann nicht rückgängig gemacht werden!</numerusform>
         </translation>
     </message>
 </context>
+<context>
+    <name>InvoiceOptionsPage</name>
+    <message numerus="yes">
+        <source>%n Tage</source>
+        <translation>
+            <numerusform>%n Tag</numerusform>
+            <numerusform>%n Tage</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>CloudBackupDialog</name>
+    <message numerus="yes">
+        <source>%n Sicherungen</source>
+        <translation>
+            <numerusform>%n Sicherung</numerusform>
+            <numerusform>%n Sicherungen</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -5,6 +5,7 @@
 #include "backup/localfolderprovider.h"
 #include "backup_ui/backupsizetext.h"
 #include "settings/cloudbackupkeys.h"
+#include "ui/countedsuffix.h"
 #include "ui/dialogprompts.h"
 #include "ui/messageprompt.h"
 
@@ -120,7 +121,7 @@ void CloudBackupDialog::setupUi()
     autoRow->addWidget(new QLabel(tr("Aufbewahren:"), settingsBox));
     m_keepCountSpin = new QSpinBox(settingsBox);
     m_keepCountSpin->setRange(1, 100);
-    m_keepCountSpin->setSuffix(tr(" Sicherungen"));
+    countedSuffix(m_keepCountSpin, [](int n) { return tr("%n Sicherungen", nullptr, n); });
     autoRow->addWidget(m_keepCountSpin);
     autoRow->addStretch();
     settingsLayout->addLayout(autoRow);

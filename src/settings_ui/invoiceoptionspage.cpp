@@ -2,6 +2,7 @@
 
 #include "settings_ui/pagelayout.h"
 #include "ui/amountspinbox.h"
+#include "ui/countedsuffix.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 InvoiceOptionsPage::InvoiceOptionsPage(DataStore *store, QWidget *parent)
@@ -31,7 +33,9 @@ InvoiceOptionsPage::InvoiceOptionsPage(DataStore *store, QWidget *parent)
 
     auto *standard = new QGroupBox(tr("Standardwerte"));
     auto *standardForm = new QFormLayout(standard);
-    standardForm->addRow(tr("Zahlungsziel:"), bindSpin(QStringLiteral("payment_due_days"), 0, 90, tr(" Tage")));
+    QSpinBox *dueDays = bindSpin(QStringLiteral("payment_due_days"), 0, 90);
+    countedSuffix(dueDays, [](int n) { return tr("%n Tage", nullptr, n); });
+    standardForm->addRow(tr("Zahlungsziel:"), dueDays);
     auto *vat = new AmountSpinBox;
     vat->setRange(0.0, 30.0);
     vat->setDecimals(1);
