@@ -350,7 +350,7 @@ void BookingRepository::rebuildIndexesLocked() const
         positions.clear();
     for (QList<int> &positions : m_guestIndex)
         positions.clear();
-    for (QHash<int, QList<int>> &byMonth : m_monthBuckets) {
+    for (IndexHash<QList<int>> &byMonth : m_monthBuckets) {
         for (QList<int> &positions : byMonth)
             positions.clear();
     }
@@ -433,7 +433,7 @@ void BookingRepository::forEachListOf(const IndexedKeys &keys, Visit visit) cons
         visit(m_unindexedStays);
         return;
     }
-    QHash<int, QList<int>> &byMonth = m_monthBuckets[keys.roomId];
+    IndexHash<QList<int>> &byMonth = m_monthBuckets[keys.roomId];
     for (int key = keys.firstMonth; key <= keys.lastMonth; ++key)
         visit(byMonth[key]);
 }
@@ -508,7 +508,7 @@ void BookingRepository::unindexBooking(int position)
         shiftBehind(positions, position);
     for (QList<int> &positions : m_guestIndex)
         shiftBehind(positions, position);
-    for (QHash<int, QList<int>> &byMonth : m_monthBuckets) {
+    for (IndexHash<QList<int>> &byMonth : m_monthBuckets) {
         for (QList<int> &positions : byMonth)
             shiftBehind(positions, position);
     }
@@ -552,7 +552,7 @@ const QList<int> *BookingRepository::roomBookingPositions(int roomId) const
     return it == m_roomIndex.cend() || it->isEmpty() ? nullptr : &it.value();
 }
 
-QList<Booking> BookingRepository::copiesAt(const QHash<int, QList<int>> &index, int key) const
+QList<Booking> BookingRepository::copiesAt(const IndexHash<QList<int>> &index, int key) const
 {
     QList<Booking> result;
     const auto it = index.constFind(key);

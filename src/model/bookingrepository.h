@@ -5,6 +5,7 @@
 #include "model/documents.h"
 #include "model/guest.h"
 #include "model/guestside.h"
+#include "model/indexhash.h"
 #include "model/recordlist.h"
 #include "model/referencerecords.h"
 
@@ -194,7 +195,7 @@ private:
     void spreadGroupStatus(int groupId, BookingStatus status, const QDateTime &now);
     static QString groupName(int groupId, int contactGuestId, const RecordList<Guest> &guests);
     void ensureGroup(int groupId, const Booking *main, const RecordList<Guest> &guests);
-    QList<Booking> copiesAt(const QHash<int, QList<int>> &index, int key) const;
+    QList<Booking> copiesAt(const IndexHash<QList<int>> &index, int key) const;
     QList<int> overlappingPositions(const QDateTime &start, const QDateTime &end,
                                     bool listOrder) const;
 
@@ -212,9 +213,9 @@ private:
 
     // Lazy state, filled by readers under m_mutex.
     mutable bool m_stale = true;
-    mutable QHash<int, QList<int>> m_roomIndex;
-    mutable QHash<int, QList<int>> m_guestIndex;
-    mutable QHash<int, QHash<int, QList<int>>> m_monthBuckets; // room -> month key -> positions
+    mutable IndexHash<QList<int>> m_roomIndex;
+    mutable IndexHash<QList<int>> m_guestIndex;
+    mutable IndexHash<IndexHash<QList<int>>> m_monthBuckets; // room -> month key -> positions
     mutable QList<int> m_longStays; // positions of stays too long for the buckets
     mutable QList<int> m_unindexedStays; // positions of bookings without a proper period
     mutable int m_cancelledCount = 0; // of the bookings the indexes hold

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 // A list of records kept in chunks of a few hundred, each chunk implicitly
@@ -621,8 +623,8 @@ private:
             const auto it = m_keyChunks.find(key);
             if (it == m_keyChunks.end())
                 continue;
-            it->removeOne(c);
-            if (it->isEmpty())
+            it->second.removeOne(c);
+            if (it->second.isEmpty())
                 m_keyChunks.erase(it);
         }
         keys = keysOfChunk(c);
@@ -646,16 +648,14 @@ private:
                 m_chunkKeys[c] = keysOfChunk(c);
                 listed += m_chunkKeys.at(c).size();
             }
-            // The hash grows here, where running out of memory throws; a
-            // QHash insert that grows it cannot (it is noexcept) and would
-            // end the program. Chunks come in ascending order.
-            m_keyChunks.reserve(listed);
+            // Chunks come in ascending order.
+            m_keyChunks.reserve(size_t(listed));
             for (int c = 0; c < m_chunks.size(); ++c) {
                 for (const int key : std::as_const(m_chunkKeys.at(c)))
                     m_keyChunks[key].append(c);
             }
             m_keyIndexBuilt = true;
-        } else if (!m_staleChunks.isEmpty()) {
+        } else if (!m_staleChunks.empty()) {
             m_chunkKeys.resize(m_chunks.size());
             for (const int c : std::as_const(m_staleChunks))
                 indexChunkLocked(c);
@@ -663,10 +663,10 @@ private:
         }
         QList<int> chunks;
         for (const int key : keys) {
-            const auto found = m_keyChunks.constFind(key);
+            const auto found = m_keyChunks.find(key);
             if (found == m_keyChunks.cend())
                 continue;
-            for (const int c : *found)
+            for (const int c : found->second)
                 chunks.append(c);
         }
         std::sort(chunks.begin(), chunks.end());
@@ -690,10 +690,10 @@ private:
             if (!isPlace(t))
                 continue;
             const int id = m_chunks.at(t.chunk).at(t.offset).id;
-            const auto it = m_index.constFind(id);
-            if (it == m_index.cend() || !holds(*it, id)
-                || m_starts.at(it->chunk) + it->offset > m_starts.at(t.chunk) + t.offset)
-                m_index.insert(id, t);
+            const auto it = m_index.find(id);
+            if (it == m_index.cend() || !holds(it->second, id)
+                || m_starts.at(it->second.chunk) + it->second.offset > m_starts.at(t.chunk) + t.offset)
+                m_index.insert_or_assign(id, t);
         }
         m_touched.clear();
     }
@@ -703,9 +703,9 @@ private:
         if (!m_indexBuilt)
             return;
         const int id = m_chunks.at(p.chunk).at(p.offset).id;
-        const auto it = m_index.constFind(id);
-        if (it == m_index.cend() || !holds(*it, id))
-            m_index.insert(id, p);
+        const auto it = m_index.find(id);
+        if (it == m_index.cend() || !holds(it->second, id))
+            m_index.insert_or_assign(id, p);
         // Its id may still be set through the reference handed back.
         writable(p);
     }
@@ -713,9 +713,9 @@ private:
     void unindex(Place p)
     {
         const int id = m_chunks.at(p.chunk).at(p.offset).id;
-        const auto it = m_index.constFind(id);
-        if (it != m_index.cend() && it->chunk == p.chunk && it->offset == p.offset) {
-            m_index.remove(id);
+        const auto it = m_index.find(id);
+        if (it != m_index.cend() && it->second.chunk == p.chunk && it->second.offset == p.offset) {
+            m_index.erase(it);
             m_removedIds.insert(id);
         }
         m_touched.removeIf([p](Place t) { return t.chunk == p.chunk && t.offset == p.offset; });
@@ -727,8 +727,8 @@ private:
         const Chunk &chunk = m_chunks.at(p.chunk);
         for (int o = p.offset; o < chunk.size(); ++o) {
             const auto it = m_index.find(chunk.at(o).id);
-            if (it != m_index.end() && it->chunk == p.chunk && it->offset == o + 1)
-                it->offset = o;
+            if (it != m_index.end() && it->second.chunk == p.chunk && it->second.offset == o + 1)
+                it->second.offset = o;
         }
         for (Place &t : m_touched) {
             if (t.chunk == p.chunk && t.offset > p.offset)
@@ -748,15 +748,14 @@ private:
     void buildIndexLocked() const
     {
         m_index.clear();
-        m_index.reserve(m_size);
+        m_index.reserve(size_t(m_size));
         m_touched.clear();
         m_removedIds.clear();
         for (int c = 0; c < m_chunks.size(); ++c) {
             const Chunk &chunk = m_chunks.at(c);
             for (int o = 0; o < chunk.size(); ++o) {
                 const int id = chunk.at(o).id;
-                if (!m_index.contains(id))
-                    m_index.insert(id, Place{c, o});
+                m_index.emplace(id, Place{c, o}); // the first in list order stays
             }
         }
         m_indexBuilt = true;
@@ -768,9 +767,9 @@ private:
             buildIndexLocked();
         Place found;
         qsizetype foundAt = -1;
-        const auto it = m_index.constFind(id);
-        if (it != m_index.cend() && holds(*it, id)) {
-            found = *it;
+        const auto it = m_index.find(id);
+        if (it != m_index.cend() && holds(it->second, id)) {
+            found = it->second;
             foundAt = m_starts.at(found.chunk) + found.offset;
         }
         // A record written through non-const access may have taken the id;
@@ -785,7 +784,7 @@ private:
             }
         }
         // A removed record may have shared its id with another one.
-        if (foundAt < 0 && m_removedIds.remove(id)) {
+        if (foundAt < 0 && m_removedIds.erase(id) > 0) {
             for (int c = 0; c < m_chunks.size() && foundAt < 0; ++c) {
                 const Chunk &chunk = m_chunks.at(c);
                 for (int o = 0; o < chunk.size(); ++o) {
@@ -797,8 +796,8 @@ private:
                 }
             }
         }
-        if (foundAt >= 0 && (it == m_index.cend() || it->chunk != found.chunk || it->offset != found.offset))
-            m_index.insert(id, found);
+        if (foundAt >= 0 && (it == m_index.cend() || it->second.chunk != found.chunk || it->second.offset != found.offset))
+            m_index.insert_or_assign(id, found);
         return found;
     }
 
@@ -807,15 +806,17 @@ private:
     qsizetype m_size = 0;
 
     mutable QMutex m_indexMutex;
-    mutable QHash<int, Place> m_index;
+    // Standard containers: a QHash insert that runs out of memory ends the
+    // program (it is noexcept), and these grow while a file is loaded.
+    mutable std::unordered_map<int, Place> m_index;
     mutable QList<Place> m_touched; // places written since the hash was built
-    mutable QSet<int> m_removedIds; // ids whose indexed record was removed
+    mutable std::unordered_set<int> m_removedIds; // ids whose indexed record was removed
     mutable bool m_indexBuilt = false;
 
     // Most keys lie in one chunk or two: no allocation of their own.
     using KeyChunks = QVarLengthArray<int, 2>;
-    mutable QHash<int, KeyChunks> m_keyChunks; // key -> chunks, ascending
+    mutable std::unordered_map<int, KeyChunks> m_keyChunks; // key -> chunks, ascending
     mutable QList<QList<int>> m_chunkKeys; // chunk -> keys it is indexed under
-    mutable QSet<int> m_staleChunks; // chunks changed since they were indexed
+    mutable std::unordered_set<int> m_staleChunks; // chunks changed since they were indexed
     mutable bool m_keyIndexBuilt = false;
 };

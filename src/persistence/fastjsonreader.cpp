@@ -515,8 +515,14 @@ public:
     std::unique_ptr<Lease> take()
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_free.empty())
-            return std::make_unique<Lease>();
+        if (m_free.empty()) {
+            // Room for its return first: a lease is given back from a
+            // destructor, where running out of memory would end the program.
+            m_free.reserve(m_made + 1);
+            std::unique_ptr<Lease> made = std::make_unique<Lease>();
+            ++m_made;
+            return made;
+        }
         std::unique_ptr<Lease> lease = std::move(m_free.back());
         m_free.pop_back();
         return lease;
@@ -530,6 +536,7 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Lease>> m_free;
+    std::size_t m_made = 0;
 };
 
 // The whole pages within [begin, end) of a mapped file are dropped from
