@@ -189,15 +189,18 @@ ZqdbImporter::Result ZqdbImporter::run(const QString &path, const std::atomic_bo
         if (opened) {
             // A file of many empty rows must not end the program: without the
             // memory for what it holds, the run fails and the model stays.
-            try {
-                QSqlDatabase db = QSqlDatabase::database(connection, false);
-                readInvoices(db, read, cancelled);
-                readPayments(db, read, cancelled);
-            } catch (const std::bad_alloc &) {
-                read = Result();
-                opened = false;
-                result.errorMessage = LoadLimits::outOfMemory();
-            }
+            opened = LoadLimits::guarded(
+                [&] {
+                    QSqlDatabase db = QSqlDatabase::database(connection, false);
+                    readInvoices(db, read, cancelled);
+                    readPayments(db, read, cancelled);
+                    return true;
+                },
+                [&] {
+                    read = Result();
+                    result.errorMessage = LoadLimits::outOfMemory();
+                    return false;
+                });
         } else {
             result.errorMessage = error;
         }

@@ -160,7 +160,8 @@ void DataStore::replaceContent(ModelData &&data)
         m_guestRepository->invalidateBirthdayCache();
         resetCaches();
         m_reference->linkRoomsToProperties();
-    } catch (const std::bad_alloc &) {
+    } catch (...) {
+        // Whatever stopped it, a lack of memory as a pool hands it on too.
         m_d = std::move(previous);
         // Rebuilt from the old content when next asked for.
         m_bookingRepository->invalidateIndexes();

@@ -62,6 +62,10 @@ bool LoadLimits::isOutOfMemory(const std::exception_ptr &exception)
         std::rethrow_exception(exception);
     } catch (const std::bad_alloc &) {
         return true;
+    } catch (const QUnhandledException &unhandled) {
+        return isOutOfMemory(unhandled.exception());
+    } catch (const std::nested_exception &nested) {
+        return isOutOfMemory(nested.nested_ptr());
     } catch (...) {
         return false;
     }

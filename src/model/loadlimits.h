@@ -36,19 +36,20 @@ public:
     // and the one message says why. True when refused.
     static bool refuseEmptyEntries(const QJsonArray &entries, BulkImportResult &result);
 
-    // Whether the exception (as a thread pool hands it on) is a lack of memory.
+    // Whether the exception is a lack of memory, also as a thread pool hands
+    // it on: wrapped in QUnhandledException, or nested, at any depth.
     static bool isOutOfMemory(const std::exception_ptr &exception);
 
     // The result of `work`, or of `outOfMemory` should memory run out in it,
     // here or on a pool thread it waits for; any other exception goes on.
+    // Every load, save and backup refuses a lack of memory through here.
     template<typename Work, typename OutOfMemory>
     static auto guarded(Work &&work, OutOfMemory &&outOfMemory) -> decltype(work())
     {
         try {
             return work();
-        } catch (const std::bad_alloc &) {
-        } catch (const QUnhandledException &unhandled) {
-            if (!isOutOfMemory(unhandled.exception()))
+        } catch (...) {
+            if (!isOutOfMemory(std::current_exception()))
                 throw;
         }
         return outOfMemory();

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <new>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <sys/syscall.h>
@@ -64,14 +65,23 @@ quint64 AsyncDataSaver::save(const DataStore &store, const Request &request)
 
 quint64 AsyncDataSaver::save(std::shared_ptr<const DataStore> store, const Request &request)
 {
+    QMutexLocker locker(&m_mutex);
+    const quint64 id = m_nextId++;
+    // Without the memory for its place in the queue the save is refused
+    // like one that ran out while written: nothing on disk changed.
+    if (!LoadLimits::guarded([&] { return queueLocked(id, std::move(store), request); }, [] { return false; }))
+        refuse(id, request);
+    if (!m_running)
+        startNextLocked();
+    return id;
+}
+
+bool AsyncDataSaver::queueLocked(quint64 id, std::shared_ptr<const DataStore> store, const Request &request)
+{
     Task task;
+    task.id = id;
     task.request = request;
     task.store = std::move(store);
-
-    QMutexLocker locker(&m_mutex);
-    task.id = m_nextId++;
-    const quint64 id = task.id;
-    bool merged = false;
     for (Task &waiting : m_queue) {
         if (waiting.request.targetPath != request.targetPath)
             continue;
@@ -85,30 +95,82 @@ quint64 AsyncDataSaver::save(std::shared_ptr<const DataStore> store, const Reque
             task.request.backupLimit = waiting.request.backupLimit;
         }
         waiting = std::move(task);
-        merged = true;
-        break;
+        return true;
     }
-    if (!merged)
-        m_queue << std::move(task);
-    if (!m_running)
-        startNextLocked();
-    return id;
+    m_queue << std::move(task);
+    return true;
 }
 
 void AsyncDataSaver::startNextLocked()
 {
-    if (m_running || m_queue.isEmpty())
-        return;
-    m_current = m_queue.takeFirst();
-    m_current.content = JsonPersistence::snapshot(*m_current.store);
-    m_current.codec = m_current.store->secretCodec();
-    m_current.store.reset();
-    m_running = true;
-    m_pool.start([this] { runTask(); });
+    while (!m_running && !m_queue.isEmpty()) {
+        m_current = m_queue.takeFirst();
+        const bool taken = LoadLimits::guarded(
+            [this] {
+                m_current.content = JsonPersistence::snapshot(*m_current.store);
+                m_current.codec = m_current.store->secretCodec();
+                return true;
+            },
+            [] { return false; });
+        m_current.store.reset();
+        if (!taken) {
+            // No snapshot, no write: refused, and the next one may fit.
+            Task refused = std::exchange(m_current, Task());
+            refuse(refused.id, refused.request, refused.covered);
+            continue;
+        }
+        m_running = true;
+        // Without the memory to hand the write to the worker, it is refused.
+        if (!LoadLimits::guarded([this] { m_pool.start([this] { runTask(); }); return true; }, [] { return false; })) {
+            m_running = false;
+            Task refused = std::exchange(m_current, Task());
+            refuse(refused.id, refused.request, refused.covered);
+        }
+    }
+}
+
+void AsyncDataSaver::refuse(quint64 id, const Request &request, const QList<quint64> &covered)
+{
+    Outcome outcome;
+    outcome.id = id;
+    outcome.covered = covered;
+    outcome.targetPath = request.targetPath;
+    outcome.failedStage = Stage::Write;
+    outcome.error = LoadLimits::outOfMemoryForSave(request.targetPath);
+    post(outcome);
+}
+
+void AsyncDataSaver::post(const Outcome &outcome)
+{
+    const bool posted = LoadLimits::guarded(
+        [&] {
+            QMetaObject::invokeMethod(
+                this, [this, outcome] { emit saveFinished(outcome); }, Qt::QueuedConnection);
+            return true;
+        },
+        [] { return false; });
+    // Kept without allocating; handed out with the next outcome or when
+    // someone waits for the saver.
+    if (!posted) {
+        QMutexLocker locker(&m_unpostedMutex);
+        m_unposted = outcome;
+    }
+}
+
+void AsyncDataSaver::deliverUnposted()
+{
+    std::optional<Outcome> outcome;
+    {
+        QMutexLocker locker(&m_unpostedMutex);
+        outcome.swap(m_unposted);
+    }
+    if (outcome)
+        emit saveFinished(*outcome);
 }
 
 void AsyncDataSaver::startNext()
 {
+    deliverUnposted();
     QMutexLocker locker(&m_mutex);
     startNextLocked();
 }
@@ -136,35 +198,40 @@ void AsyncDataSaver::waitForIdle()
     drain();
     // The outcomes were posted to this object; hand them out now.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    deliverUnposted();
 }
 
 void AsyncDataSaver::runTask()
 {
     // The batch threads are started from this one, so they inherit it.
     lowerThisThreadsIoPriority();
-    Outcome outcome;
-    try {
-        outcome = writeNow(m_current.content, m_current.request, &m_batchPool, m_current.codec.get());
-    } catch (const std::bad_alloc &) {
-        // Nothing was put in place: the data file and its backups are as
-        // they were, and the program goes on with the model in memory.
-        outcome = Outcome();
-        outcome.targetPath = m_current.request.targetPath;
-        outcome.failedStage = Stage::Write;
-        outcome.error = LoadLimits::outOfMemoryForSave(m_current.request.targetPath);
-    }
+    // Should memory run out, here or on a batch thread, nothing was put in
+    // place: the data file and its backups are as they were, and the
+    // program goes on with the model in memory.
+    Outcome outcome = LoadLimits::guarded(
+        [this] { return writeNow(m_current.content, m_current.request, &m_batchPool, m_current.codec.get()); },
+        [this] {
+            Outcome refused;
+            refused.targetPath = m_current.request.targetPath;
+            refused.failedStage = Stage::Write;
+            refused.error = LoadLimits::outOfMemoryForSave(m_current.request.targetPath);
+            return refused;
+        });
     outcome.id = m_current.id;
     outcome.covered = m_current.covered;
     // Freed here: a snapshot the model no longer shares may be large.
     m_current = Task();
-    QMetaObject::invokeMethod(
-        this, [this, outcome] { emit saveFinished(outcome); }, Qt::QueuedConnection);
+    post(outcome);
 
     QMutexLocker locker(&m_mutex);
     m_running = false;
-    // The next snapshot is the saver's thread's to take.
-    if (!m_queue.isEmpty())
-        QMetaObject::invokeMethod(this, &AsyncDataSaver::startNext, Qt::QueuedConnection);
+    // The next snapshot is the saver's thread's to take; should this post
+    // find no memory, the next save or wait starts it.
+    if (!m_queue.isEmpty()) {
+        LoadLimits::guarded(
+            [this] { return QMetaObject::invokeMethod(this, &AsyncDataSaver::startNext, Qt::QueuedConnection); },
+            [] { return false; });
+    }
     m_idle.wakeAll();
 }
 

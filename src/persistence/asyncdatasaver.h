@@ -11,6 +11,7 @@
 #include <QWaitCondition>
 
 #include <memory>
+#include <optional>
 
 class DataStore;
 class SecretCodec;
@@ -109,6 +110,15 @@ private:
     void startNextLocked();
     // From the event loop once a write is done and another one waits.
     void startNext();
+    // Caller holds m_mutex. Puts the request in the queue, or in the place
+    // of a waiting save of the same file; throws when memory runs out.
+    bool queueLocked(quint64 id, std::shared_ptr<const DataStore> store, const Request &request);
+    // A save that found no memory to start: reported as not written.
+    void refuse(quint64 id, const Request &request, const QList<quint64> &covered = {});
+    // Hands an outcome to the saver's thread.
+    void post(const Outcome &outcome);
+    // The outcome whose posting found no memory, if any.
+    void deliverUnposted();
     // Until nothing is written or waiting.
     void drain();
     void runTask();
@@ -119,6 +129,8 @@ private:
     Task m_current;        // the one being written
     bool m_running = false;
     quint64 m_nextId = 1;
+    QMutex m_unpostedMutex;
+    std::optional<Outcome> m_unposted;
     QThreadPool m_pool;      // the worker
     QThreadPool m_batchPool; // the batches of records it has made
 

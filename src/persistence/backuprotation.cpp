@@ -67,7 +67,8 @@ QFileInfoList BackupRotation::listBackups(const QString &folder)
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         return {};
-    return dir.entryInfoList({namePattern()}, QDir::Files, QDir::Time);
+    // Not from an initializer list: its allocation goes unchecked.
+    return dir.entryInfoList(QStringList(namePattern()), QDir::Files, QDir::Time);
 }
 
 QFileInfoList BackupRotation::listBackups(const QStringList &folders)
@@ -131,14 +132,13 @@ bool BackupRotation::fileHoldsData(const QString &path)
 BackupRotation::Result BackupRotation::writeRotatingBackup(const QString &savedFile, const QString &folder,
                                                            int limit, const QDateTime &now)
 {
-    try {
-        return writeBackupCopy(savedFile, folder, limit, now);
-    } catch (const std::bad_alloc &) {
-        // A copy in the making was cancelled; the copies there stay as they were.
-        Result result;
-        result.error = LoadLimits::outOfMemoryForSave(folder);
-        return result;
-    }
+    return LoadLimits::guarded([&] { return writeBackupCopy(savedFile, folder, limit, now); },
+                               [&] {
+                                   // A copy in the making was cancelled; the copies there stay as they were.
+                                   Result result;
+                                   result.error = LoadLimits::outOfMemoryForSave(folder);
+                                   return result;
+                               });
 }
 
 BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile, const QString &folder, int limit,
@@ -238,9 +238,13 @@ QString BackupRotation::restoreNewestReadable(DataStore &store, const QStringLis
         if ((content.rooms.isEmpty() && content.bookings.isEmpty())
             || !JsonPersistence::idRangeError(content).isEmpty())
             continue;
-        try {
-            JsonPersistence::commit(store, std::move(content), path);
-        } catch (const std::bad_alloc &) {
+        const bool committed = LoadLimits::guarded(
+            [&] {
+                JsonPersistence::commit(store, std::move(content), path);
+                return true;
+            },
+            [] { return false; });
+        if (!committed) {
             // The model kept what it held; an older copy is no smaller.
             store.setLastError(LoadLimits::outOfMemory(path));
             return QString();

@@ -182,23 +182,22 @@ bool readBounded(qint64 textBytes, ModelData &content, QString &error, Read read
 {
     EmptyEntryCount count(textBytes);
     const EmptyEntryCount::Scope scope(&count);
-    try {
-        ModelData result;
-        const bool ok = read(result, error);
-        if (count.exceeded()) {
-            error = LoadLimits::tooManyEmptyEntriesInFile(count.count());
+    return LoadLimits::guarded(
+        [&] {
+            ModelData result;
+            const bool ok = read(result, error);
+            if (count.exceeded()) {
+                error = LoadLimits::tooManyEmptyEntriesInFile(count.count());
+                return false;
+            }
+            if (ok)
+                content = std::move(result);
+            return ok;
+        },
+        [&] {
+            error = LoadLimits::outOfMemory();
             return false;
-        }
-        if (ok)
-            content = std::move(result);
-        return ok;
-    } catch (const std::bad_alloc &) {
-    } catch (const QUnhandledException &unhandled) {
-        if (!LoadLimits::isOutOfMemory(unhandled.exception()))
-            throw;
-    }
-    error = LoadLimits::outOfMemory();
-    return false;
+        });
 }
 
 } // namespace
@@ -224,6 +223,12 @@ bool JsonPersistence::contentFromText(const QByteArray &text, ModelData &content
 }
 
 namespace {
+
+bool outOfMemoryIn(QString &error)
+{
+    error = LoadLimits::outOfMemory();
+    return false;
+}
 
 bool readPlainFile(const QString &path, ModelData &content, QString &error, const SecretCodec *codec)
 {
@@ -279,12 +284,9 @@ bool readPlainFile(const QString &path, ModelData &content, QString &error, cons
     }
     QByteArray bytes;
     bool read = false;
-    try {
-        read = readPadded(file, bytes);
-    } catch (const std::bad_alloc &) {
-        error = LoadLimits::outOfMemory();
+    if (!LoadLimits::guarded([&] { read = readPadded(file, bytes); return true; },
+                             [&] { return outOfMemoryIn(error); }))
         return false;
-    }
     if (!read) {
         error = JsonPersistence::tr("Datei konnte nicht geöffnet werden: %1").arg(path);
         return false;
@@ -299,12 +301,6 @@ bool namingTheFile(bool read, QString &error, const QString &path)
     if (!read && error == LoadLimits::outOfMemory())
         error = LoadLimits::outOfMemory(path);
     return read;
-}
-
-bool outOfMemoryIn(QString &error)
-{
-    error = LoadLimits::outOfMemory();
-    return false;
 }
 
 } // namespace

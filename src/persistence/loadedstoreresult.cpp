@@ -2,6 +2,8 @@
 
 #include "persistence/jsonpersistence.h"
 
+#include "model/loadlimits.h"
+
 #include <QElapsedTimer>
 
 #include <memory>
@@ -11,17 +13,25 @@ LoadedStoreResult loadStoreFromFile(const QString &path, std::shared_ptr<const S
     QElapsedTimer clock;
     clock.start();
     LoadedStoreResult result;
-    auto store = std::make_unique<DataStore>();
-    store->setSecretCodec(codec);
-    ModelData content;
-    QString error;
-    if (JsonPersistence::readContentFile(path, content, error, codec.get())
-        && JsonPersistence::loadContent(*store, std::move(content), error, path)) {
-        result.ok = true;
-        result.store = std::move(store);
-    } else {
-        result.error = error;
-    }
+    // The new model is made under the guard too: its making allocates.
+    LoadLimits::guarded(
+        [&] {
+            auto store = std::make_unique<DataStore>();
+            store->setSecretCodec(codec);
+            ModelData content;
+            QString error;
+            if (JsonPersistence::readContentFile(path, content, error, codec.get())
+                && JsonPersistence::loadContent(*store, std::move(content), error, path)) {
+                result.ok = true;
+                result.store = std::move(store);
+            } else {
+                result.error = error;
+            }
+        },
+        [&] {
+            result = LoadedStoreResult();
+            result.error = LoadLimits::outOfMemory(path);
+        });
     result.elapsedMs = clock.elapsed();
     return result;
 }
