@@ -1,6 +1,7 @@
-// A load, save or backup that runs out of memory at any one allocation
-// ends with a German message, the model, the file and its copies as they
-// were, and the program running (allocfaultchild).
+// A load, save, auto-save or backup that runs out of memory at any one
+// allocation, on any thread, ends with a German message,
+// the model, the file and its copies as they were, and the program running
+// (allocfaultchild).
 
 #include "support/testmain.h"
 
@@ -36,6 +37,8 @@ private slots:
         QVERIFY2(child.exitStatus() == QProcess::NormalExit,
                  qPrintable(QStringLiteral("crashed: ") + QString::fromUtf8(child.readAllStandardError()).right(2000)));
         QVERIFY2(child.exitCode() == 0, qPrintable(output));
+        // The runs and their outcomes, for the record.
+        qInfo().noquote() << output;
     }
 };
 
