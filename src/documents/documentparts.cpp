@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "documents/countrycode.h"
 #include "documents/documentfont.h"
 #include "documents/invoicelinebuilder.h"
 #include "foundation/html.h"
@@ -33,13 +34,6 @@ QString tr(const char *text)
 QString esc(const QString &text)
 {
     return Html::escape(text);
-}
-
-bool isGermany(const QString &country)
-{
-    const QString c = country.trimmed();
-    return c.compare(QLatin1String("Deutschland"), Qt::CaseInsensitive) == 0
-           || c.compare(QLatin1String("DE"), Qt::CaseInsensitive) == 0;
 }
 
 const QString kBreak = QStringLiteral("<br style='line-height: 1.8;'>");
@@ -129,8 +123,8 @@ QString senderLines(const QVariantMap &sender, bool withTaxId)
     add(QString(), value("company"));
     add(QString(), value("street"));
     add(QString(), postalLine(value("zip"), value("city")));
-    if (!isGermany(value("country")))
-        add(QString(), value("country"));
+    if (CountryCode::fromText(value("country")) != QLatin1String("DE"))
+        add(QString(), CountryCode::germanName(value("country")));
     add(QStringLiteral("Tel: "), value("phone"));
     add(QStringLiteral("E-Mail: "), value("email"));
     add(QStringLiteral("Web: "), value("website"));
@@ -156,25 +150,62 @@ QString taxIdLines(const QVariantMap &sender)
     return lines;
 }
 
-QString guestLines(const Guest &g)
+QString houseCountry(const QVariantMap &senderSettings)
+{
+    const QString code = CountryCode::fromText(senderSettings.value(QStringLiteral("country")).toString());
+    return code.isEmpty() ? QStringLiteral("DE") : code;
+}
+
+QString houseCountry(const DataStore *store)
+{
+    return houseCountry(settingsGroup(store, ModelData::SenderSettings));
+}
+
+QString countryLine(const QString &country, const QString &houseCountry)
+{
+    if (country.trimmed().isEmpty() || CountryCode::fromText(country) == houseCountry)
+        return QString();
+    return CountryCode::germanName(country);
+}
+
+QString guestLines(const Guest &g, const QString &houseCountry)
 {
     QString html;
     const QString name = (g.first_name.trimmed() + QLatin1Char(' ') + g.last_name.trimmed()).trimmed();
     for (const QString &line : {g.company_name.trimmed(), name, g.street.trimmed(), g.street2.trimmed(),
-                                postalLine(g.zip.trimmed(), g.city.trimmed()),
-                                isGermany(g.country) ? QString() : g.country.trimmed()}) {
+                                postalLine(g.zip.trimmed(), g.city.trimmed()), countryLine(g.country, houseCountry)}) {
         if (!line.isEmpty())
             html += esc(line) + QStringLiteral("<br>");
     }
     return html;
 }
 
-QString recipientLines(const QString &name, const QString &address, const Guest *guest)
+namespace {
+
+// A stored address ends with the country it was issued to, as the guest's
+// record wrote it; on paper that line follows the guest's rule, so the
+// stored invoice reads as its draft did.
+QString addressOnPaper(const QString &address, const QString &houseCountry)
+{
+    QStringList lines = address.trimmed().split(QLatin1Char('\n'));
+    if (CountryCode::fromText(lines.last()).isEmpty())
+        return address.trimmed();
+    const QString country = countryLine(lines.last(), houseCountry);
+    if (country.isEmpty())
+        lines.removeLast();
+    else
+        lines.last() = country;
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+} // namespace
+
+QString recipientLines(const QString &name, const QString &address, const Guest *guest, const QString &houseCountry)
 {
     if (name.trimmed().isEmpty() && address.trimmed().isEmpty())
-        return guest ? guestLines(*guest) : QString();
+        return guest ? guestLines(*guest, houseCountry) : QString();
     QString lines;
-    for (const QString &part : {name.trimmed(), address.trimmed()}) {
+    for (const QString &part : {name.trimmed(), addressOnPaper(address, houseCountry)}) {
         if (!part.isEmpty())
             lines += Html::escapeLines(part) + QStringLiteral("<br>");
     }

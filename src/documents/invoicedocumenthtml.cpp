@@ -163,7 +163,8 @@ QString generate(const Records &r)
     if (r.letterLayout && !r.letterLayout->header_text.isEmpty())
         html += QStringLiteral("<div class='header'>") + esc(stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");
     html += DocumentParts::addressBlock(
-        DocumentParts::recipientLines(invoice.recipient_name, invoice.recipient_address, r.guest ? &*r.guest : nullptr));
+        DocumentParts::recipientLines(invoice.recipient_name, invoice.recipient_address, r.guest ? &*r.guest : nullptr,
+                                      DocumentParts::houseCountry(sender)));
 
     const QList<InvoicePosition> lines = DocumentParts::invoiceLines(r.store, invoice, bookingOf(r));
     DocumentParts::InvoiceInfo info;
