@@ -4,6 +4,7 @@
 
 #include "documents/countrycode.h"
 #include "documents/documentfont.h"
+#include "documents/documentprinter.h"
 #include "documents/invoicelinebuilder.h"
 #include "foundation/html.h"
 #include "foundation/money.h"
@@ -417,14 +418,19 @@ QString linesTableEnd()
 
 QString invoiceLinesTable(const Invoice &invoice, const QList<InvoicePosition> &lines, const Amounts &money)
 {
-    QString html = linesTable(lines, money);
+    QString totals;
     if (invoice.is_down_payment) {
-        html += linesTotalRow(tr("Gesamtpreis der Leistungen:"), InvoiceLineBuilder::linesTotal(lines), money, false);
-        html += linesTotalRow(tr("Zu zahlende Anzahlung (inkl. MwSt.):"), invoice.totalAmount(), money, true);
+        totals += linesTotalRow(tr("Gesamtpreis der Leistungen:"), InvoiceLineBuilder::linesTotal(lines), money, false);
+        totals += linesTotalRow(tr("Zu zahlende Anzahlung (inkl. MwSt.):"), invoice.totalAmount(), money, true);
     } else {
-        html += linesTotalRow(tr("Summe (inkl. MwSt.):"), invoice.totalAmount(), money, true);
+        totals += linesTotalRow(tr("Summe (inkl. MwSt.):"), invoice.totalAmount(), money, true);
     }
-    return html + linesTableEnd();
+    // The totals begin the part the printer keeps on one page with the
+    // payment request and the account.
+    const qsizetype at = totals.indexOf(QStringLiteral("<td colspan='5'"));
+    totals.insert(totals.indexOf(QLatin1Char('>'), at) + 1,
+                  QStringLiteral("<a name='%1'></a>").arg(QLatin1String(DocumentPrinter::KeepFrom)));
+    return linesTable(lines, money) + totals + linesTableEnd();
 }
 
 QString vatTable(const QList<InvoiceVat::RateShare> &shares, const Amounts &money)
@@ -528,7 +534,8 @@ QString bankDetails(const QString &bank)
 QString paymentBlock(const QString &requestHtml, const QString &bankHtml)
 {
     return QStringLiteral("<table class='payment-block' width='100%' cellspacing='0' cellpadding='0'><tr><td>"
-                          "<div class='payment-section'>")
+                          "<a name='%1'></a><div class='payment-section'>")
+               .arg(QLatin1String(DocumentPrinter::KeepTo))
            + requestHtml + QStringLiteral("</div>") + bankHtml + QStringLiteral("</td></tr></table>");
 }
 
