@@ -280,6 +280,8 @@ void keepRowsWhole(QTextDocument &doc, double pageHeight, bool outsideKeptPart)
     // A row moved inside a row taller than a page moves what follows, so
     // the rows are looked at again until nothing moves.
     bool changed = false;
+    // Only a document with such a part looks for it row by row.
+    const bool sparing = outsideKeptPart && keptPart(doc).first >= 0;
     for (int pass = 0; pass < 10; ++pass) {
         QList<QTextTable *> tables;
         collectTables(doc.rootFrame(), tables);
@@ -289,7 +291,7 @@ void keepRowsWhole(QTextDocument &doc, double pageHeight, bool outsideKeptPart)
             for (int row = headerRows; row < table->rows(); ++row) {
                 if (rowMarked(table, row, SpacerRowProperty) || rowMarked(table, row, TallRowProperty))
                     continue;
-                if (outsideKeptPart) {
+                if (sparing) {
                     // That part moves as a whole, after the rows before it.
                     const QPair<int, int> kept = keptPart(doc);
                     const int at = table->cellAt(row, 0).firstPosition();
