@@ -119,9 +119,9 @@ ApiResponse RestApiServer::handleInvoicePdf(const ModelCall &call)
 {
     const int id = call.id;
 
-    // The page, the invoice viewer's without the QR-bill, is put together
-    // on the GUI thread from copies of the records; the slow part, laying
-    // it out into PDF, runs here.
+    // The page is put together on the GUI thread, from copies of the
+    // records (the style and design look-ups are the model's lock-free
+    // ones); the slow part, laying it out into PDF, runs here.
     struct Page
     {
         QString html;

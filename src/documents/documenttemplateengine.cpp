@@ -1,7 +1,7 @@
 #include "documents/documenttemplateengine.h"
 #include "documents/documentparts.h"
-#include "documents/invoicedocumenthtml.h"
 #include "documents/qrbillslip.h"
+#include "documents/stayrecords.h"
 
 #include "model/booking.h"
 #include "model/datastore.h"
@@ -113,14 +113,18 @@ std::unique_ptr<InvoiceDocumentTemplate> DocumentTemplateEngine::buildInvoiceDoc
 
 QString DocumentTemplateEngine::invoicePage(int invoiceId, bool withQrBill) const
 {
-    // The viewer's paper page: the export and the REST server print what
-    // the house sees, with the same page breaks.
-    InvoiceDocumentHtml::Records records = InvoiceDocumentHtml::load(m_store, invoiceId);
-    if (!records.invoice)
+    const Invoice *stored = m_store ? m_store->invoicing().invoiceById(invoiceId) : nullptr;
+    if (!stored)
         return QString();
-    records.dark = false;
-    records.qrBill = withQrBill;
-    return InvoiceDocumentHtml::generate(records);
+    // Copies, so the page does not hold on to records the model may move.
+    const Invoice invoice = *stored;
+    StayRecords stay;
+    stay.store = m_store;
+    stay.takeStay(invoice.booking_id);
+    const auto document =
+        buildInvoiceDocument(&invoice, stay.booking ? &*stay.booking : nullptr, stay.guest ? &*stay.guest : nullptr,
+                             stay.room ? &*stay.room : nullptr, withQrBill);
+    return document->generateHtml();
 }
 
 std::unique_ptr<OfferDocumentTemplate> DocumentTemplateEngine::buildOfferDocument(const Offer *offer,

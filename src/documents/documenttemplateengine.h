@@ -43,10 +43,9 @@ public:
     std::unique_ptr<InvoiceDocumentTemplate> buildInvoiceDocument(const Invoice *invoice, const Booking *booking,
                                                                   const Guest *guest, const Room *room,
                                                                   bool withQrBill) const;
-    // The whole paper page of a stored invoice, the invoice viewer's, as
-    // the export and the REST server print it; with withQrBill the Swiss
-    // QR-bill where the viewer's page carries it. Empty when the invoice is
-    // unknown.
+    // The whole invoice page of a stored invoice with its booking, guest
+    // and room from the store, as the REST server prints it; empty when the
+    // invoice is unknown.
     QString invoicePage(int invoiceId, bool withQrBill) const;
     std::unique_ptr<OfferDocumentTemplate> buildOfferDocument(const Offer *offer, const Booking *booking,
                                                               const Guest *guest, const Room *room) const;

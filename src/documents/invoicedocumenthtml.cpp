@@ -214,12 +214,11 @@ QString generate(const Records &r)
     // With a Swiss account in the sender settings, an invoice with something
     // open carries the QR-bill; the printer sets it at the foot of the last
     // page.
-    if (r.qrBill)
-        html += QrBillSlip::invoiceSlip(QrBillSlip::billFor(QrBillSlip::creditorOf(sender),
-                                                            sender.value(QStringLiteral("qr_iban")).toString(),
-                                                            invoice, account, r.guest ? &*r.guest : nullptr,
-                                                            CurrencyFormat::fromDataStore(r.store).code()),
-                                        account);
+    html += QrBillSlip::invoiceSlip(QrBillSlip::billFor(QrBillSlip::creditorOf(sender),
+                                                        sender.value(QStringLiteral("qr_iban")).toString(), invoice,
+                                                        account, r.guest ? &*r.guest : nullptr,
+                                                        CurrencyFormat::fromDataStore(r.store).code()),
+                                    account);
     return html + QStringLiteral("</body></html>");
 }
 

@@ -10,8 +10,7 @@
 
 // The complete invoice document as one HTML text for the rich-text
 // renderer: shown by the invoice viewer, printed, saved as PDF and mailed,
-// exported from the open invoices and served by the REST server; every
-// road prints this one page.
+// and exported from the open invoices.
 // It reads copies of the records, so the model may change meanwhile.
 namespace InvoiceDocumentHtml {
 
@@ -19,9 +18,6 @@ struct Records : StayRecords {
     std::optional<Invoice> invoice;
     std::optional<InvoiceTemplate> invoiceTemplate;
     bool draft = false; // not saved yet: the number is marked "(Entwurf)"
-    // The Swiss QR-bill where the sender's account allows it; the REST
-    // server's PDF goes without.
-    bool qrBill = true;
 };
 
 // The records of a stored invoice as the viewer takes them; no invoice

@@ -158,9 +158,17 @@ private slots:
     {
         QTest::addColumn<QString>("road");
         QTest::addColumn<int>("lines");
+        // Texts of the page the road prints: the viewer's, or the REST
+        // server's design template with its page numbers.
+        QTest::addColumn<QStringList>("wording");
+        const QStringList viewer{QStringLiteral("Rechnungsnummer: RE-2025-"), QStringLiteral("Leistungen")};
+        const QStringList design{QStringLiteral("RE-Nr.: RE-2025-"), QStringLiteral("Rechnungspositionen"),
+                                 QStringLiteral("hiermit stellen wir Ihnen folgende Rechnung aus:"),
+                                 QStringLiteral("Seite 1 / 1")};
         for (const char *road : {"viewer", "draft", "export", "rest"}) {
             for (const int lines : {1, 3, 8})
-                QTest::addRow("%s, %d lines", road, lines) << QString::fromLatin1(road) << lines;
+                QTest::addRow("%s, %d lines", road, lines)
+                    << QString::fromLatin1(road) << lines << (qstrcmp(road, "rest") == 0 ? design : viewer);
         }
     }
 
@@ -172,6 +180,7 @@ private slots:
         PDFTOOLS_REQUIRE("pdftotext");
         QFETCH(QString, road);
         QFETCH(int, lines);
+        QFETCH(QStringList, wording);
         // A house without a Swiss account: the QR-bill would take a page of its own.
         QVariantMap sender = Lindenhof::sender();
         sender.insert(QStringLiteral("qr_iban"), QString());
@@ -190,6 +199,8 @@ private slots:
             QVERIFY2(page.contains(QString::fromUtf8(item)), qPrintable(QString::fromUtf8(item) + QLatin1Char('\n') + page));
         for (int i = 1; i <= lines; ++i)
             QVERIFY(page.contains(QStringLiteral("Leistung %1").arg(i)));
+        for (const QString &text : wording)
+            QVERIFY2(page.contains(text), qPrintable(text + QLatin1Char('\n') + page));
     }
 
     void everyPaperCarriesTheSameInvoice_data()
