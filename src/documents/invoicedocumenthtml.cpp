@@ -71,7 +71,10 @@ QString styleSheet(const QVariantMap &print, const Colours &c)
     css += QStringLiteral(".vat-breakdown { margin: 0 0 6px 0; font-size: %1pt; line-height: 1.1; }").arg(size);
     // The VAT rows close: no taller than the lines of text they replace.
     css += QStringLiteral(".vat-breakdown th { padding: 0 8px 1px 8px; } .vat-breakdown td { padding: 1px 8px 0 8px; border-bottom: none; }");
-    css += QStringLiteral(".payment-section { margin-top: 15px; padding-top: 12px; border-top: 1px solid %1; }").arg(c.light);
+    // The payment request and the account close up to the totals, so a
+    // stay of eight lines leaves room on its page for texts around them.
+    css += QStringLiteral(".payment-section { margin-top: 8px; padding-top: 6px; border-top: 1px solid %1; }").arg(c.light);
+    css += QStringLiteral(".payment-block .footer { margin-top: 8px; padding-top: 6px; }");
     css += QStringLiteral(".footer { margin-top: 25px; padding-top: 15px; border-top: 1px solid %2; font-size: %1pt; white-space: pre-line; line-height: 1.05; }").arg(small).arg(c.light);
     css += QStringLiteral(".room-name { font-weight: bold; display: block; margin-bottom: 2px; }");
     css += QStringLiteral("p { margin: 0 0 4px 0; font-size: %1pt; line-height: 1.1; }").arg(size);
@@ -163,7 +166,8 @@ QString generate(const Records &r)
     if (r.letterLayout && !r.letterLayout->header_text.isEmpty())
         html += QStringLiteral("<div class='header'>") + esc(stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");
     html += DocumentParts::addressBlock(
-        DocumentParts::recipientLines(invoice.recipient_name, invoice.recipient_address, r.guest ? &*r.guest : nullptr));
+        DocumentParts::recipientLines(invoice.recipient_name, invoice.recipient_address, r.guest ? &*r.guest : nullptr,
+                                      DocumentParts::houseCountry(sender)));
 
     const QList<InvoicePosition> lines = DocumentParts::invoiceLines(r.store, invoice, bookingOf(r));
     DocumentParts::InvoiceInfo info;
