@@ -93,7 +93,7 @@ class TestInvoicePaths : public QObject
 
     // An invoice of that many lines at two rates, a tenth of it paid: the
     // room for two and two services with the dates of the stay, then items.
-    int invoiceOfLines(int count)
+    int invoiceOfLines(int count, bool typedTexts = false)
     {
         QList<InvoicePosition> lines;
         double total = 0.0;
@@ -109,6 +109,11 @@ class TestInvoicePaths : public QObject
         invoice.invoice_number = QStringLiteral("RE-2025-%1").arg(100 + count);
         invoice.positions = lines;
         invoice.setTotalAmount(total);
+        if (typedTexts) {
+            invoice.salutation = QStringLiteral("Sehr geehrte Frau Vogt-Brenner,");
+            invoice.closing_text = QStringLiteral("Vielen Dank für Ihren Aufenthalt im Lindenhof.\n"
+                                                  "Wir freuen uns auf Ihren nächsten Besuch.");
+        }
         const int id = m_store->invoicing().addInvoice(invoice);
         m_store->invoicing().addInvoicePayment(id, total / 10, QDate(2025, 3, 5), 0, QString());
         return id;
@@ -161,14 +166,22 @@ private slots:
         // Texts of the page the road prints: the viewer's, or the REST
         // server's design template with its page numbers.
         QTest::addColumn<QStringList>("wording");
+        // With the salutation and a two-line closing text typed in the
+        // invoice window.
+        QTest::addColumn<bool>("typedTexts");
         const QStringList viewer{QStringLiteral("Rechnungsnummer: RE-2025-"), QStringLiteral("Leistungen")};
         const QStringList design{QStringLiteral("RE-Nr.: RE-2025-"), QStringLiteral("Rechnungspositionen"),
                                  QStringLiteral("hiermit stellen wir Ihnen folgende Rechnung aus:"),
                                  QStringLiteral("Seite 1 / 1")};
         for (const char *road : {"viewer", "draft", "export", "rest"}) {
+            const QStringList texts = qstrcmp(road, "rest") == 0 ? design : viewer;
             for (const int lines : {1, 3, 8})
-                QTest::addRow("%s, %d lines", road, lines)
-                    << QString::fromLatin1(road) << lines << (qstrcmp(road, "rest") == 0 ? design : viewer);
+                QTest::addRow("%s, %d lines", road, lines) << QString::fromLatin1(road) << lines << texts << false;
+            QTest::addRow("%s, 8 lines and typed texts", road)
+                << QString::fromLatin1(road) << 8
+                << (texts + QStringList{QStringLiteral("Sehr geehrte Frau Vogt-Brenner,"),
+                                        QStringLiteral("Wir freuen uns auf Ihren nächsten Besuch.")})
+                << true;
         }
     }
 
@@ -181,6 +194,7 @@ private slots:
         QFETCH(QString, road);
         QFETCH(int, lines);
         QFETCH(QStringList, wording);
+        QFETCH(bool, typedTexts);
         // A house without a Swiss account: the QR-bill would take a page of its own.
         QVariantMap sender = Lindenhof::sender();
         sender.insert(QStringLiteral("qr_iban"), QString());
@@ -188,7 +202,7 @@ private slots:
         m_store->setSettings(ModelData::InvoiceSettings,
                              {{"bank_details", "Sparkasse Freiburg\nIBAN: DE89 3704 0044 0532 0130 00\n"
                                                "BIC: FRSPDE66XXX\nKontoinhaber: Hotel Lindenhof GmbH"}});
-        const int id = invoiceOfLines(lines);
+        const int id = invoiceOfLines(lines, typedTexts);
         QTemporaryDir dir;
         const QString pdf = roadPdf(road, id, dir.path());
         QCOMPARE(PdfTools::info(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
