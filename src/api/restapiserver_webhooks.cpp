@@ -10,8 +10,6 @@
 #include "api/webhooksmanager.h"
 #include "api/webhooktarget.h"
 
-#include "model/textlimits.h"
-
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QNetworkInterface>
@@ -123,21 +121,19 @@ ApiResponse RestApiServer::handleCreateWebhook(const ApiRequest &request)
     if (!parseObject(request, body))
         return invalidBody();
 
+    // Every member by its type and limit; an empty or absent event list
+    // stands for every event. A secret sent along is ignored: the manager
+    // makes one.
     WebhookSubscription subscription;
-    subscription.url = body.value(QStringLiteral("url")).toString();
-    for (const QJsonValue &event : body.value(QStringLiteral("events")).toArray())
-        subscription.events.append(event.toString());
+    BodyInput in(body);
+    in.text(QStringLiteral("url"), subscription.url);
+    in.choices(QStringLiteral("events"), subscription.events, WebhookEvents::subscribable());
+    in.flag(QStringLiteral("active"), subscription.active);
+    in.text(QStringLiteral("description"), subscription.description);
+    if (in.failed())
+        return in.refusal().response();
     if (subscription.events.isEmpty())
-        subscription.events = QStringList{QStringLiteral("*")};
-    const QJsonValue active = body.value(QStringLiteral("active"));
-    subscription.active = active.isBool() ? active.toBool() : true;
-    subscription.description = body.value(QStringLiteral("description")).toString();
-    // A secret sent along is ignored: the manager makes one.
-    for (const auto &[key, text] : {std::pair{QStringLiteral("url"), subscription.url},
-                                    std::pair{QStringLiteral("description"), subscription.description}}) {
-        if (const QString reason = TextLimits::refusal(key, text); !reason.isEmpty())
-            return InputRefusal::invalid(key, reason).response();
-    }
+        subscription.events = QStringList{WebhookEvents::Every};
 
     const QUrl url(subscription.url.trimmed(), QUrl::StrictMode);
     if (subscription.url.trimmed().isEmpty() || !url.isValid() || url.isRelative()

@@ -141,12 +141,16 @@ private slots:
         QVERIFY(QRegularExpression("^[0-9a-f]{64}$").match(secret).hasMatch());
         QCOMPARE(m_manager->subscription(a.value("id").toInt())->secret, secret);
 
-        const Reply second = create({{"url", "https://hooks.example.com/b"}, {"events", QJsonArray{"booking.created", 5}},
-                                     {"active", false}, {"description", "Kasse"}});
+        // A name given twice is kept once; a description at its limit.
+        const QString description(10000, QLatin1Char('d'));
+        const Reply second = create({{"url", "https://hooks.example.com/b"},
+                                     {"events", QJsonArray{"booking.created", "invoice.paid", "booking.created"}},
+                                     {"active", false}, {"description", description}});
         QCOMPARE(second.status, 201);
         const QJsonObject b = second.data();
         QCOMPARE(b.value("id").toInt(), a.value("id").toInt() + 1);
-        QCOMPARE(b.value("events").toArray(), (QJsonArray{"booking.created", ""}));
+        QCOMPARE(b.value("events").toArray(), (QJsonArray{"booking.created", "invoice.paid"}));
+        QCOMPARE(b.value("description").toString(), description);
         QCOMPARE(b.value("active").toBool(), false);
         QCOMPARE(create({{"url", "https://hooks.example.com/c"}, {"events", QJsonArray{}}}).data().value("events").toArray(),
                  QJsonArray{"*"});
@@ -179,7 +183,20 @@ private slots:
         const auto url = [](const char *u) { return QJsonDocument(QJsonObject{{"url", u}}).toJson(); };
         QTest::newRow("array body") << QByteArray("[]") << QStringLiteral("Invalid JSON body");
         QTest::newRow("no url") << QByteArray("{}") << invalid;
-        QTest::newRow("url not text") << QByteArray("{\"url\": 7}") << invalid;
+        QTest::newRow("url not text") << QByteArray("{\"url\": 7}") << QStringLiteral("Invalid url: must be a text");
+        // Every member by its type and limit, before the address is looked at.
+        const auto hook = [](const char *member, const QJsonValue &value) {
+            return QJsonDocument(QJsonObject{{"url", "https://hooks.example.com/x"}, {member, value}}).toJson();
+        };
+        const QString eventNames = QStringLiteral("Invalid events: must name only *, booking.created, booking.updated, guest.created, invoice.paid");
+        QTest::newRow("events as one text") << hook("events", "booking.created") << QStringLiteral("Invalid events: must be a list of texts");
+        QTest::newRow("event as number") << hook("events", QJsonArray{42}) << QStringLiteral("Invalid events: must be a list of texts");
+        QTest::newRow("unknown event") << hook("events", QJsonArray{"booking.created", "bogus.event"}) << eventNames;
+        QTest::newRow("event in other case") << hook("events", QJsonArray{"Booking.Created"}) << eventNames;
+        QTest::newRow("active as text") << hook("active", "yes") << QStringLiteral("Invalid active: must be true or false");
+        QTest::newRow("description as number") << hook("description", 42) << QStringLiteral("Invalid description: must be a text");
+        QTest::newRow("description of 10,001 characters") << hook("description", QString(10001, QLatin1Char('d')))
+                                                          << QStringLiteral("Invalid description: must be at most 10000 characters");
         QTest::newRow("file") << url("file:///etc/passwd") << invalid;
         QTest::newRow("data") << url("data:text/plain,hello") << invalid;
         QTest::newRow("ftp") << url("ftp://example.com/x") << invalid;
