@@ -47,6 +47,7 @@ class TestWebhookEndpoints : public QObject
     std::shared_ptr<DataStore> m_model;
     std::unique_ptr<RestApiServer> m_server;
     WebhooksManager *m_manager = nullptr;
+    bool m_rebound = false; // "rebind.example" leads here once set
 
     struct Reply
     {
@@ -86,7 +87,9 @@ class TestWebhookEndpoints : public QObject
         options.retryIntervalMs = 3600 * 1000;
         options.secretKeyFile = m_dir.filePath("secret.key");
         // No name server in the tests: every name stands for a public address.
-        options.resolve = [](const QString &host) {
+        options.resolve = [this](const QString &host) {
+            if (host == QLatin1String("rebind.example"))
+                return QList<QHostAddress>{QHostAddress(m_rebound ? "127.0.0.1" : "203.0.113.10")};
             if (host == QLatin1String("intern.example"))
                 return QList<QHostAddress>{QHostAddress("192.168.1.5")};
             // A name of this machine, as /etc/hosts gives it.
@@ -112,6 +115,8 @@ private slots:
     {
         StoredRegistryWriter::waitForWrites(); // the registry writes in the background
         QSettings().remove("webhooks");
+        QSettings().remove("oauth2/port");
+        m_rebound = false;
         QSettings().setValue("rest_api/rate_limit_tier", 2);
         m_model = std::make_shared<DataStore>();
         m_server = std::make_unique<RestApiServer>(m_model);
@@ -238,6 +243,39 @@ private slots:
         QCOMPARE(create({{"url", QStringLiteral("http://lan.example:%1/").arg(m_server->port())}}).error(), own);
         QCOMPARE(create({{"url", "http://frontdesk.example:18791/oauth/token"}}).error(), own);
         QCOMPARE(create({{"url", "http://frontdesk.example:9/hook"}}).status, 201);
+    }
+
+    // A name that was public when subscribed and leads here when an event
+    // is delivered: neither the REST nor the OAuth2 port is reached, and
+    // nothing is tried again.
+    void ownServersRefusedAtDelivery()
+    {
+        FakeHttpServer oauth; // listens where the OAuth2 server would
+        QSettings().setValue("oauth2/port", oauth.serverPort());
+        m_server.reset();
+        m_server = std::make_unique<RestApiServer>(m_model);
+        m_server->setApiKey("key");
+        m_server->setDataReady(true);
+        QVERIFY(m_server->start(TestHttp::freePort()));
+        attachManager(true);
+        QCOMPARE(create({{"url", QStringLiteral("http://rebind.example:%1/api/v2/bookings").arg(m_server->port())}}).status, 201);
+        QCOMPARE(create({{"url", QStringLiteral("http://rebind.example:%1/oauth/token").arg(oauth.serverPort())}}).status, 201);
+
+        m_rebound = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused: Webhooks an die eigenen Server"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused: Webhooks an die eigenen Server"));
+        m_manager->trigger("booking.created", {{"id", 1}});
+        QTRY_COMPARE(m_manager->deliveryHistory().size(), 2);
+        for (const WebhookDelivery &delivery : m_manager->deliveryHistory()) {
+            QVERIFY(!delivery.success);
+            QCOMPARE(delivery.lastError, QStringLiteral("Webhooks an die eigenen Server dieses Programms sind nicht erlaubt."));
+        }
+        QVERIFY(m_manager->pendingDeliveries().isEmpty());
+        QTest::qWait(100);
+        QVERIFY(oauth.requests.isEmpty());
+        // Subscribed now, the name is refused at once.
+        QCOMPARE(create({{"url", QStringLiteral("http://rebind.example:%1/").arg(m_server->port())}}).error(),
+                 QStringLiteral("Webhook URL must not point to this program's own server"));
     }
 
     void scopesAndMissingManager()
