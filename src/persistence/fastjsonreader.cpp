@@ -393,13 +393,6 @@ const std::array<QLatin1String, kListCount> &fastKeys()
 
 } // namespace
 
-QByteArrayList FastJsonReader::recordListKeys()
-{
-    QByteArrayList keys;
-    for (const QLatin1String key : fastKeys())
-        keys.append(QByteArray(key.data(), key.size()));
-    return keys;
-}
 
 namespace {
 
