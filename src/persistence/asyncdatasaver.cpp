@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <new>
@@ -36,19 +37,17 @@ void lowerThisThreadsIoPriority()
 
 } // namespace
 
+// The worker stays alive between saves; a fresh thread per save would
+// cost more than the wait.
 AsyncDataSaver::AsyncDataSaver(QObject *parent)
     : QObject(parent)
 {
-    m_pool.setMaxThreadCount(1);
-    // The worker stays alive between saves; a fresh thread per save would
-    // cost more than the wait.
-    m_pool.setExpiryTimeout(-1);
 }
 
+// The pools then join their threads.
 AsyncDataSaver::~AsyncDataSaver()
 {
     drain();
-    m_pool.waitForDone();
 }
 
 QString AsyncDataSaver::savePathFor(const QString &targetPath)
@@ -103,8 +102,16 @@ void AsyncDataSaver::startNextLocked()
     m_current.content = JsonPersistence::snapshot(*m_current.store);
     m_current.codec = m_current.store->secretCodec();
     m_current.store.reset();
+    // The worker waits for the lock before it can end the task.
+    const WorkerPool::TaskHandle task = m_pool.post([this] { runTask(); });
     m_running = true;
-    m_pool.start([this] { runTask(); });
+    if (m_pool.threadCount() == 0) {
+        // No worker could be started: written here, without the lock, as
+        // the worker would.
+        m_mutex.unlock();
+        const auto relock = qScopeGuard([this] { m_mutex.lock(); });
+        m_pool.wait(task);
+    }
 }
 
 void AsyncDataSaver::startNext()
@@ -169,7 +176,7 @@ void AsyncDataSaver::runTask()
 }
 
 AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const Request &request,
-                                                 QThreadPool *batchPool, const SecretCodec *codec)
+                                                 WorkerPool *batchPool, const SecretCodec *codec)
 {
     Outcome outcome;
     outcome.targetPath = request.targetPath;

@@ -42,7 +42,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTest>
-#include <QThreadPool>
+#include <QFutureWatcher>
 
 namespace {
 
@@ -454,7 +454,8 @@ private slots:
             window.context().setLoginPrompt([&](UserManager &users, QWidget *parent) {
                 readingWhileAsked = window.houseFile().isReadingAhead();
                 // The read done and reported while the sign-in is still open.
-                QThreadPool::globalInstance()->waitForDone(10000);
+                if (auto *read = window.houseFile().findChild<QFutureWatcherBase *>())
+                    read->waitForFinished();
                 QTest::qWait(50);
                 shownWhileAsked = int(window.dataStore()->roomList().size()) + calendar->rowCount();
                 return signIn(users, parent);
