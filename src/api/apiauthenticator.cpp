@@ -70,6 +70,16 @@ bool ApiAuthenticator::usableToken(const QString &token, AccessTokenInfo *info) 
 
 ApiAuthenticator::Result ApiAuthenticator::authenticate(const ApiRequest &request, qint64 *retryAfterMs)
 {
+    // Asked before any credential is tried: a right key answered inside the
+    // wait would end the guessing at once. Failures count per address,
+    // whatever was tried: a guesser gains nothing by a new key each time.
+    const QString peer = FailureThrottle::keyFor(request.peerAddress, QString());
+    if (const qint64 wait = m_failures.waitMs(peer)) {
+        if (retryAfterMs)
+            *retryAfterMs = wait;
+        return Result::Throttled;
+    }
+
     const QString bearer = extractBearerToken(request);
     if (!bearer.isEmpty() && bearer.contains(QLatin1Char('.')) && usableToken(bearer, nullptr))
         return Result::Authenticated;
@@ -80,16 +90,7 @@ ApiAuthenticator::Result ApiAuthenticator::authenticate(const ApiRequest &reques
     if (isApiKey(presented))
         return Result::Authenticated;
 
-    // Looked at first: a credential that holds is let in whatever failed
-    // before. Failures count per address, whatever was tried: a guesser
-    // gains nothing by trying a new key each time.
-    const QString pair = FailureThrottle::keyFor(request.peerAddress, QString());
-    if (const qint64 wait = m_failures.waitMs(pair)) {
-        if (retryAfterMs)
-            *retryAfterMs = wait;
-        return Result::Throttled;
-    }
-    m_failures.noteFailure(pair);
+    m_failures.noteFailure(peer);
     return Result::Refused;
 }
 

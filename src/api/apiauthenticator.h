@@ -19,9 +19,9 @@ class ApiAuthenticator
 public:
     enum class Result { Authenticated, Refused, Throttled };
 
-    // Failed attempts one credential may make from one peer within a minute
-    // before it is refused. Keyed by credential as well, since every local
-    // client shares the peer address.
+    // Failed attempts one peer may make within a minute, whatever it
+    // presented, before it waits. A guesser brings a new credential each
+    // time, so they count together; every local client shares the wait.
     static constexpr int maxFailuresPerMinute = FailureThrottle::maxFailuresPerMinute;
     static constexpr int maxTrackedPairs = FailureThrottle::maxTrackedKeys;
 
@@ -40,7 +40,8 @@ public:
     // first, else "x-api-key"); empty without one.
     static QString clientId(const ApiRequest &request);
 
-    // Throttled (a failing credential only) gives the wait until it may be tried again.
+    // Throttled gives the wait until the peer may try again; within it no
+    // credential is looked at, not even a right one.
     Result authenticate(const ApiRequest &request, qint64 *retryAfterMs = nullptr);
     // API-key clients (the key in "x-api-key" or as a bearer token) and,
     // without an OAuth2 server attached, every client hold every scope.

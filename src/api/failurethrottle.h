@@ -11,7 +11,8 @@
 // presented) and holds a key back once it failed too often within a
 // minute: after that each further failure that gets through doubles the
 // wait before the next one (1 s, 2 s, 4 s ... up to the minute). Callers
-// check a credential first: one that holds is never held back. The table
+// ask before they look at a credential: within the wait none is tried,
+// the right one neither, or its answer would tell the guesser. The table
 // is bounded, so a flood of different keys cannot grow it. Thread-safe.
 class FailureThrottle
 {

@@ -50,17 +50,18 @@ OAuth2Server::Caller OAuth2Server::authenticateClient(const ApiRequest &request,
         }
     }
     Caller caller;
-    // A failing pair of id and secret waits once it failed too often from
-    // this peer; the right secret is let in whatever failed before.
+    // A peer that failed too often waits, whatever id and secret it sends
+    // now: a guesser varies the secret, and a right one let in within the
+    // wait would end the guessing. So none is tried until it has passed.
+    const QString key = FailureThrottle::keyFor(request.peerAddress, QString());
+    if (const qint64 wait = m_clientFailures.waitMs(key)) {
+        caller.refusal = errorResponse(429, QStringLiteral("invalid_client"), QStringLiteral("Too many failed attempts"));
+        caller.refusal.headers.insert(QStringLiteral("Retry-After"), RateLimiter::retryAfterText(wait));
+        return caller;
+    }
     const auto refuse = [&](const QString &description) {
-        const QString key = FailureThrottle::keyFor(request.peerAddress, id + QLatin1Char(':') + secret);
-        if (const qint64 wait = m_clientFailures.waitMs(key)) {
-            caller.refusal = errorResponse(429, QStringLiteral("invalid_client"), QStringLiteral("Too many failed attempts"));
-            caller.refusal.headers.insert(QStringLiteral("Retry-After"), RateLimiter::retryAfterText(wait));
-        } else {
-            m_clientFailures.noteFailure(key);
-            caller.refusal = errorResponse(400, QStringLiteral("invalid_client"), description);
-        }
+        m_clientFailures.noteFailure(key);
+        caller.refusal = errorResponse(400, QStringLiteral("invalid_client"), description);
         return caller;
     };
     {

@@ -1,6 +1,7 @@
 #include "api/openapidocument.h"
 
 #include "api/apiroutes.h"
+#include "api/webhookeventsink.h"
 #include "model/booking.h"
 #include "model/guest.h"
 #include "model/textlimits.h"
@@ -107,9 +108,10 @@ QJsonObject members(Name name, bool input = false)
 template<typename Record>
 QJsonObject inputMembers(bool change)
 {
+    // Every member a body is read for; those of a new record only stay out
+    // of the change.
     return members<Record>([change](const FieldNames &names) {
-        const bool shown = names.inputSchema == InputSchema::Change || names.inputSchema == InputSchema::Required
-                           || (!change && names.inputSchema == InputSchema::Create);
+        const bool shown = names.restBody.at > 0 && !(change && names.inputSchema == InputSchema::Create);
         return shown ? names.restBody.name : std::string_view();
     }, true);
 }
@@ -213,20 +215,31 @@ QJsonObject schemas()
         {QStringLiteral("InvoicePdf"), object({{"invoice_id", integer}, {"invoice_number", text},
                                                {"content_type", text}, {"filename", text},
                                                {"size_bytes", integer}, {"pdf_base64", text}})},
-        {QStringLiteral("PaymentRequest"), object({{"amount", number}, {"payment_date", text},
-                                                   {"payment_method_id", integer}, {"notes", text}},
+        {QStringLiteral("PaymentRequest"), object({{"amount", number}, {"payment_date", textInput(QStringLiteral("payment_date"))},
+                                                   {"payment_method_id", integer}, {"notes", textInput(QStringLiteral("notes"))}},
                                                   {QStringLiteral("amount")})},
-        {QStringLiteral("ReminderRequest"), object({{"level", integer}, {"message", text}})},
+        {QStringLiteral("ReminderRequest"),
+         object({{"level", QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("minimum"), 1},
+                                       {QStringLiteral("maximum"), 3}}},
+                 {"message", textInput(QStringLiteral("message"))}})},
         {QStringLiteral("ReportRequest"), object({{"report_type", text}, {"format", text}})},
         {QStringLiteral("Job"), object({{"job_id", text}, {"status", text}})},
         {QStringLiteral("Webhook"), object({{"id", integer}, {"url", text}, {"events", arrayOf(text)},
                                             {"active", flag}, {"description", text}})},
         {QStringLiteral("WebhookList"), arrayOf(ref(QStringLiteral("Webhook")))},
-        {QStringLiteral("WebhookInput"), object({{"url", textInput(QStringLiteral("url"))}, {"events", arrayOf(text)},
+        {QStringLiteral("WebhookInput"), object({{"url", textInput(QStringLiteral("url"))},
+                                                 {"events", arrayOf(QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
+                                                                                {QStringLiteral("enum"), QJsonArray::fromStringList(WebhookEvents::subscribable())}})},
                                                  {"active", flag}, {"description", textInput(QStringLiteral("description"))}},
                                                 {QStringLiteral("url")})},
         {QStringLiteral("SyncRequest"), object({{"last_sync_timestamp", text}})},
-        {QStringLiteral("PushDevice"), object({{"token", text}, {"platform", text}}, {QStringLiteral("token")})},
+        {QStringLiteral("PushDevice"),
+         object({{"token", textInput(QStringLiteral("token"))},
+                 {"platform", QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
+                                          {QStringLiteral("enum"), QJsonArray{"android", "ios", "web"}}}},
+                 {"user_id", textInput(QStringLiteral("user_id"))}, {"app_version", textInput(QStringLiteral("app_version"))},
+                 {"locale", textInput(QStringLiteral("locale"))}},
+                {QStringLiteral("token"), QStringLiteral("platform")})},
         {QStringLiteral("PhotoUpload"), object({{"file", QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
                                                                      {QStringLiteral("format"), QStringLiteral("binary")}}}})},
         {QStringLiteral("InvoiceRef"), object({{"invoice_id", integer}, {"currency", text}, {"description", text}},

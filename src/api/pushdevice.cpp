@@ -23,6 +23,7 @@ QJsonObject PushDevice::toJson() const
         {"user_id", userId},
         {"app_version", appVersion},
         {"locale", locale},
+        {"client_id", clientId},
         {"active", active},
         {"registered_at", isoText(registeredAt)},
         {"last_seen_at", isoText(lastSeenAt)},
@@ -37,6 +38,7 @@ PushDevice PushDevice::fromJson(const QJsonObject &object)
     d.userId = text(object, "user_id");
     d.appVersion = text(object, "app_version");
     d.locale = text(object, "locale");
+    d.clientId = text(object, "client_id");
     const QJsonValue active = object.value("active");
     d.active = active.isBool() ? active.toBool() : true;
     d.registeredAt = QDateTime::fromString(text(object, "registered_at"), Qt::ISODate);

@@ -13,6 +13,7 @@ struct PushDevice
     QString userId;
     QString appVersion;
     QString locale;
+    QString clientId; // the API client that registered it
     bool active = true;
     QDateTime registeredAt;
     QDateTime lastSeenAt;

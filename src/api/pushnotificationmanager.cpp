@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
+
 // The device registry and the stored configuration; sending is in
 // pushnotificationmanager_delivery.cpp.
 
@@ -109,8 +111,14 @@ bool PushNotificationManager::registerDevice(const PushDevice &device)
         const QDateTime time = now();
         auto it = std::find_if(m_devices.begin(), m_devices.end(),
                                [&](const PushDevice &d) { return d.token == device.token; });
+        const bool joinsClient = it == m_devices.end() || it->clientId != device.clientId;
+        if (joinsClient && std::count_if(m_devices.cbegin(), m_devices.cend(), [&](const PushDevice &d) {
+                               return d.clientId == device.clientId;
+                           }) >= maxDevicesPerClient)
+            return false;
         if (it != m_devices.end()) {
             it->platform = device.platform;
+            it->clientId = device.clientId;
             it->userId = device.userId;
             it->appVersion = device.appVersion;
             it->locale = device.locale;

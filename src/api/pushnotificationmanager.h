@@ -33,12 +33,17 @@ public:
     };
 
     static constexpr int historyLimit = 100;
+    // Devices one API client may keep registered; the stored list and
+    // every device listing stay bounded with it.
+    static constexpr int maxDevicesPerClient = 20;
 
     explicit PushNotificationManager(QObject *parent = nullptr);
     explicit PushNotificationManager(const Options &options, QObject *parent = nullptr);
     ~PushNotificationManager() override;
 
-    // Device registry
+    // Device registry. A known token is updated and taken over by the
+    // client registering it; false when that client has its
+    // maxDevicesPerClient devices already.
     bool registerDevice(const PushDevice &device);
     bool unregisterDevice(const QString &token);
     bool updateDevice(const PushDevice &device);

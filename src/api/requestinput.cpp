@@ -4,6 +4,7 @@
 #include "model/inputvalidators.h"
 #include "model/textlimits.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -51,10 +52,10 @@ void BodyInput::wholeNumber(const QString &key, int &field, int min, int max)
         return;
     }
     if (d < min || d > max) {
+        const bool open = max == std::numeric_limits<int>::max();
         refuse(InputRefusal::invalid(
-            key, max == std::numeric_limits<int>::max()
-                     ? QStringLiteral("must be at least %1").arg(min)
-                     : QStringLiteral("must be from %1 to %2").arg(min).arg(max)));
+            key, open && d < min ? QStringLiteral("must be at least %1").arg(min)
+                                 : QStringLiteral("must be from %1 to %2").arg(min).arg(max)));
         return;
     }
     field = int(d);
@@ -106,6 +107,32 @@ void BodyInput::flag(const QString &key, bool &field)
         return;
     }
     field = value.toBool();
+}
+
+void BodyInput::choices(const QString &key, QStringList &field, const QStringList &allowed)
+{
+    if (failed() || !given(key))
+        return;
+    const QJsonValue value = m_body.value(key);
+    if (!value.isArray()) {
+        refuse(InputRefusal::invalid(key, QStringLiteral("must be a list of texts")));
+        return;
+    }
+    QStringList taken;
+    for (const QJsonValue &element : value.toArray()) {
+        if (!element.isString()) {
+            refuse(InputRefusal::invalid(key, QStringLiteral("must be a list of texts")));
+            return;
+        }
+        // The name sent is not echoed: it may be any length.
+        if (!allowed.contains(element.toString())) {
+            refuse(InputRefusal::invalid(key, QStringLiteral("must name only %1").arg(allowed.join(QLatin1String(", ")))));
+            return;
+        }
+        if (!taken.contains(element.toString()))
+            taken.append(element.toString());
+    }
+    field = taken;
 }
 
 void BodyInput::dateTime(const QString &key, QDateTime &field)

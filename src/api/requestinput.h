@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <limits>
 
@@ -48,6 +49,9 @@ public:
     // currency code three letters (stored in capitals).
     void text(const QString &key, QString &field);
     void flag(const QString &key, bool &field);
+    // A list of texts each of which is one of `allowed`, kept once each in
+    // the order given.
+    void choices(const QString &key, QStringList &field, const QStringList &allowed);
     // ISO 8601 date-time text; empty text is refused as well.
     void dateTime(const QString &key, QDateTime &field);
     // ISO 8601 date text; null or empty text clears the field.

@@ -54,6 +54,8 @@ RestApiServer::~RestApiServer()
     m_stopping = true;
     // Connections end before the log's last flush, so it holds them all.
     m_http.reset();
+    // The manager may outlive us: it no longer asks where we listen.
+    setWebhooksManager(nullptr);
     // Waits for the running jobs and removes every job file.
     m_reports.reset();
     m_logger->stop();

@@ -17,6 +17,7 @@ struct Booking;
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <atomic>
@@ -239,7 +240,7 @@ private:
     mutable QMutex m_mutex; // model, flags, port
     std::shared_ptr<DataStore> m_model;
     std::shared_ptr<WebhookEventSink> m_webhooks;
-    WebhooksManager *m_webhooksManager = nullptr;
+    QPointer<WebhooksManager> m_webhooksManager; // tells us when it is gone first
     std::unique_ptr<MobileTickets> m_mobileTickets;
     std::atomic<bool> m_dataReady{false};
     bool m_enabled = false;

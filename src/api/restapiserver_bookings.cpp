@@ -441,7 +441,7 @@ ApiResponse RestApiServer::handleCreateBooking(const ModelCall &call)
         audit(AuditAction::Create, created->row.booking, clientId, QStringLiteral("Buchung über die API angelegt"));
         int open = 0;
         if (!created->state.compare_exchange_strong(open, 1) && webhookSink())
-            raise(QStringLiteral("booking.created"), ResourceJson::bookingObject(created->row));
+            raise(WebhookEvents::BookingCreated, ResourceJson::bookingObject(created->row));
         ApiResponse stored;
         stored.statusCode = 201; // no body yet: the text is written by the caller
         return stored;
@@ -450,7 +450,7 @@ ApiResponse RestApiServer::handleCreateBooking(const ModelCall &call)
     if (created->state.compare_exchange_strong(open, 2))
         return done;
     if (webhookSink())
-        raise(QStringLiteral("booking.created"), ResourceJson::bookingObject(created->row));
+        raise(WebhookEvents::BookingCreated, ResourceJson::bookingObject(created->row));
     if (done.statusCode != 201)
         return done; // stored, but its audit entry did not reach the journal
     JsonText text(2048);
@@ -509,7 +509,7 @@ ApiResponse RestApiServer::handleDeleteBooking(const ModelCall &call)
             audit(AuditAction::Cancel, after.record, clientId, QStringLiteral("Buchung über die API storniert"));
             QJsonObject payload = after.plain;
             payload.insert(QStringLiteral("cancelled"), true);
-            raise(QStringLiteral("booking.updated"), payload);
+            raise(WebhookEvents::BookingUpdated, payload);
         }
         return ApiEnvelope::successResponse(
             QJsonObject{{QStringLiteral("cancelled"), true}, {QStringLiteral("booking_id"), id}});

@@ -231,7 +231,7 @@ ApiResponse RestApiServer::handleCreateGuest(const ModelCall &call)
         if (!stored)
             return fail(500, QStringLiteral("Guest created but not retrievable"));
         const QJsonObject json = fullGuest(*model, *stored);
-        raise(QStringLiteral("guest.created"), json);
+        raise(WebhookEvents::GuestCreated, json);
         return ApiEnvelope::successResponse(ApiRoutes::withGuestLinks(json, port(), false), 201);
     });
 }

@@ -214,7 +214,7 @@ ApiResponse RestApiServer::handleInvoicePayment(const ModelCall &call)
             QJsonObject payload = ResourceJson(std::make_shared<const ModelData>(model->snapshot())).invoice(invoice);
             payload.insert(QStringLiteral("payment_amount"), amount);
             payload.insert(QStringLiteral("payment_date"), ResourceJson::dateTimeText(recordedOn));
-            raise(QStringLiteral("invoice.paid"), payload);
+            raise(WebhookEvents::InvoicePaid, payload);
         }
         return ApiEnvelope::successResponse(QJsonObject{
             {QStringLiteral("payment_recorded"), true},
@@ -245,11 +245,18 @@ ApiResponse RestApiServer::handleInvoiceReminder(const ModelCall &call)
             return fail(409, QStringLiteral("Invoice is cancelled"));
         if (account.isPaid())
             return fail(409, QStringLiteral("Invoice is already paid"));
+        // A level of the wrong type is refused, not taken for none given.
         int level = stored->dunning_level + 1;
-        wholeNumber(body.value(QStringLiteral("level")), level);
+        QString message;
+        BodyInput in(body);
+        in.wholeNumber(QStringLiteral("level"), level, std::numeric_limits<int>::min());
+        in.text(QStringLiteral("message"), message);
+        if (in.failed())
+            return in.refusal().response();
         if (level < 1 || level > 3)
-            return fail(400, QStringLiteral("Invalid reminder level. Must be 1, 2 or 3"));
-        const QString message = body.value(QStringLiteral("message")).toString();
+            return InputRefusal::withText(400, QStringLiteral("level"),
+                                          QStringLiteral("Invalid reminder level. Must be 1, 2 or 3"))
+                .response();
 
         Invoice invoice = *stored;
         const QDateTime now = QDateTime::currentDateTime();

@@ -5,6 +5,7 @@
 #include "api/guarded.h"
 #include "api/guestphotoupload.h"
 #include "api/pushnotificationmanager.h"
+#include "api/requestinput.h"
 #include "api/resourcejson.h"
 #include "api/resthandlerkit.h"
 
@@ -204,31 +205,31 @@ ApiResponse RestApiServer::handleSync(const ModelCall &call)
 ApiResponse RestApiServer::handlePushRegister(const ApiRequest &request)
 {
     return onServiceWithBody(pushNotificationManager(), noPushManager, request,
-                             [](PushNotificationManager &manager, const QJsonObject &body) {
-                                 const auto text = [&](const char *key) {
-                                     return body.value(QLatin1String(key)).toString();
-                                 };
-                                 const QString token = text("token");
-                                 const QString platform = text("platform").toLower();
-                                 if (token.isEmpty() || platform.isEmpty())
-                                     return missingMembers({QStringLiteral("token"), QStringLiteral("platform")});
-                                 if (platform != QLatin1String("android") && platform != QLatin1String("ios")
-                                     && platform != QLatin1String("web"))
-                                     return fail(400, QStringLiteral("Invalid platform. Must be: android, ios, web"));
-
+                             [clientId = request.clientId](PushNotificationManager &manager, const QJsonObject &body) {
                                  PushDevice device;
-                                 device.token = token;
-                                 device.platform = platform;
-                                 device.userId = text("user_id");
-                                 device.appVersion = text("app_version");
-                                 device.locale = text("locale");
+                                 BodyInput in(body);
+                                 in.text(QStringLiteral("token"), device.token);
+                                 in.text(QStringLiteral("platform"), device.platform);
+                                 in.text(QStringLiteral("user_id"), device.userId);
+                                 in.text(QStringLiteral("app_version"), device.appVersion);
+                                 in.text(QStringLiteral("locale"), device.locale);
+                                 if (in.failed())
+                                     return in.refusal().response();
+                                 device.platform = device.platform.toLower();
+                                 if (device.token.isEmpty() || device.platform.isEmpty())
+                                     return missingMembers({QStringLiteral("token"), QStringLiteral("platform")});
+                                 if (device.platform != QLatin1String("android") && device.platform != QLatin1String("ios")
+                                     && device.platform != QLatin1String("web"))
+                                     return fail(400, QStringLiteral("Invalid platform. Must be: android, ios, web"));
+                                 device.clientId = clientId;
                                  device.active = true;
                                  if (!manager.registerDevice(device))
-                                     return fail(500, QStringLiteral("Failed to register device"));
+                                     return fail(409, QStringLiteral("Too many push devices for this client (at most %1)")
+                                                          .arg(PushNotificationManager::maxDevicesPerClient));
                                  return ApiEnvelope::successResponse(
                                      QJsonObject{{QStringLiteral("registered"), true},
-                                                 {QStringLiteral("token"), tokenPreview(token)},
-                                                 {QStringLiteral("platform"), platform}},
+                                                 {QStringLiteral("token"), tokenPreview(device.token)},
+                                                 {QStringLiteral("platform"), device.platform}},
                                      201);
                              });
 }
@@ -237,7 +238,11 @@ ApiResponse RestApiServer::handlePushUnregister(const ApiRequest &request)
 {
     return onServiceWithBody(pushNotificationManager(), noPushManager, request,
                              [](PushNotificationManager &manager, const QJsonObject &body) {
-                                 const QString token = body.value(QStringLiteral("token")).toString();
+                                 QString token;
+                                 BodyInput in(body);
+                                 in.text(QStringLiteral("token"), token);
+                                 if (in.failed())
+                                     return in.refusal().response();
                                  if (token.isEmpty())
                                      return missingMembers({QStringLiteral("token")});
                                  manager.unregisterDevice(token);

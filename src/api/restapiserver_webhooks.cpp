@@ -10,11 +10,8 @@
 #include "api/webhooksmanager.h"
 #include "api/webhooktarget.h"
 
-#include "model/textlimits.h"
-
 #include <QHostAddress>
 #include <QJsonArray>
-#include <QNetworkInterface>
 #include <QPointer>
 #include <QSettings>
 #include <QThread>
@@ -54,31 +51,6 @@ private:
     QPointer<WebhooksManager> m_manager;
 };
 
-// This machine, by any of the addresses a URL host stands for.
-bool leadsToThisMachine(const QString &host, const QList<QHostAddress> &addresses, const QHostAddress &bound)
-{
-    const QString lower = host.toLower();
-    if (lower == QLatin1String("localhost") || lower.endsWith(QLatin1String(".localhost")))
-        return true;
-    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
-    for (QHostAddress address : addresses) {
-        bool mapped = false;
-        const QHostAddress v4(address.toIPv4Address(&mapped));
-        if (mapped)
-            address = v4;
-        address.setScopeId(QString());
-        if (address.isLoopback() || address == QHostAddress(QHostAddress::AnyIPv4)
-            || address == QHostAddress(QHostAddress::AnyIPv6) || (!bound.isNull() && address.isEqual(bound)))
-            return true;
-        for (QHostAddress mine : own) {
-            mine.setScopeId(QString());
-            if (address.isEqual(mine))
-                return true;
-        }
-    }
-    return false;
-}
-
 int webhookIdOf(const ApiRequest &request)
 {
     QString path = ApiPaths::stripVersionPrefix(request.path);
@@ -91,10 +63,24 @@ int webhookIdOf(const ApiRequest &request)
 
 void RestApiServer::setWebhooksManager(WebhooksManager *manager)
 {
+    QPointer<WebhooksManager> previous;
     {
         QMutexLocker locker(&m_mutex);
+        previous = m_webhooksManager;
         m_webhooksManager = manager;
     }
+    if (previous && previous != manager)
+        previous->setOwnServers(nullptr);
+    // Asked at each subscription and each delivery, as the ports may move.
+    if (manager)
+        manager->setOwnServers([this] {
+            WebhookTarget::OwnServers own;
+            const int oauthPort = QSettings().value(QStringLiteral("oauth2/port"), 0).toInt();
+            own.ports = {port(), oauthPort > 0 ? oauthPort : OAuth2Server::DefaultPort};
+            QMutexLocker locker(&m_mutex);
+            own.bound = m_bindAddress;
+            return own;
+        });
     setWebhookSink(manager ? std::make_shared<ManagerSink>(manager) : nullptr);
 }
 
@@ -123,21 +109,19 @@ ApiResponse RestApiServer::handleCreateWebhook(const ApiRequest &request)
     if (!parseObject(request, body))
         return invalidBody();
 
+    // Every member by its type and limit; an empty or absent event list
+    // stands for every event. A secret sent along is ignored: the manager
+    // makes one.
     WebhookSubscription subscription;
-    subscription.url = body.value(QStringLiteral("url")).toString();
-    for (const QJsonValue &event : body.value(QStringLiteral("events")).toArray())
-        subscription.events.append(event.toString());
+    BodyInput in(body);
+    in.text(QStringLiteral("url"), subscription.url);
+    in.choices(QStringLiteral("events"), subscription.events, WebhookEvents::subscribable());
+    in.flag(QStringLiteral("active"), subscription.active);
+    in.text(QStringLiteral("description"), subscription.description);
+    if (in.failed())
+        return in.refusal().response();
     if (subscription.events.isEmpty())
-        subscription.events = QStringList{QStringLiteral("*")};
-    const QJsonValue active = body.value(QStringLiteral("active"));
-    subscription.active = active.isBool() ? active.toBool() : true;
-    subscription.description = body.value(QStringLiteral("description")).toString();
-    // A secret sent along is ignored: the manager makes one.
-    for (const auto &[key, text] : {std::pair{QStringLiteral("url"), subscription.url},
-                                    std::pair{QStringLiteral("description"), subscription.description}}) {
-        if (const QString reason = TextLimits::refusal(key, text); !reason.isEmpty())
-            return InputRefusal::invalid(key, reason).response();
-    }
+        subscription.events = QStringList{WebhookEvents::Every};
 
     const QUrl url(subscription.url.trimmed(), QUrl::StrictMode);
     if (subscription.url.trimmed().isEmpty() || !url.isValid() || url.isRelative()
@@ -147,20 +131,11 @@ ApiResponse RestApiServer::handleCreateWebhook(const ApiRequest &request)
     subscription.url = url.toString(QUrl::FullyEncoded);
     if (!WebhookTarget::refusal(url, manager->allowsLocalTargets()).isEmpty())
         return fail(400, QStringLiteral("Webhook URL must not point to a local or private address"));
-    // Not even when local targets are allowed: a delivery must not reach
-    // the program's own servers.
-    QHostAddress bound;
-    {
-        QMutexLocker locker(&m_mutex);
-        bound = m_bindAddress;
-    }
-    const int targetPort = url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80);
-    const int oauthPort = QSettings().value(QStringLiteral("oauth2/port"), 0).toInt();
-    if ((targetPort == port() || targetPort == (oauthPort > 0 ? oauthPort : OAuth2Server::DefaultPort))
-        && leadsToThisMachine(url.host(), manager->addressesOf(url.host()), bound))
-        return fail(400, QStringLiteral("Webhook URL must not point to this program's own server"));
-    // By address as well: a name may lead to this machine or a private network.
+    // By address as well: a name may lead to this machine or a private
+    // network, and never, local targets allowed or not, to our own servers.
     const QString refusal = manager->targetRefusal(url);
+    if (refusal == WebhookTarget::ownServerReason())
+        return fail(400, QStringLiteral("Webhook URL must not point to this program's own server"));
     if (!refusal.isEmpty())
         return fail(400, refusal == WebhookTarget::addressRefusal({}, true)
                              ? QStringLiteral("Webhook URL host cannot be resolved")

@@ -91,12 +91,29 @@ qint32 WebhooksManager::nextIdLocked() const
     return largest + 1;
 }
 
+void WebhooksManager::setOwnServers(std::function<WebhookTarget::OwnServers()> servers)
+{
+    guardedWrite(m_mutex, m_ownServers, std::move(servers));
+}
+
 QString WebhooksManager::targetRefusal(const QUrl &url) const
 {
     const QString refusal = WebhookTarget::refusal(url, m_options.allowLocalTargets);
     if (!refusal.isEmpty())
         return refusal;
-    return WebhookTarget::addressRefusal(addressesOf(url.host()), m_options.allowLocalTargets);
+    return resolvedRefusal(url, addressesOf(url.host()));
+}
+
+QString WebhooksManager::resolvedRefusal(const QUrl &url, const QList<QHostAddress> &addresses) const
+{
+    // Asked outside the lock: it reads the servers' own state.
+    const auto ownServers = guardedRead(m_mutex, m_ownServers);
+    if (ownServers) {
+        const QString own = WebhookTarget::ownServerRefusal(url, addresses, ownServers());
+        if (!own.isEmpty())
+            return own;
+    }
+    return WebhookTarget::addressRefusal(addresses, m_options.allowLocalTargets);
 }
 
 QList<QHostAddress> WebhooksManager::addressesOf(const QString &host) const
@@ -303,6 +320,8 @@ void WebhooksManager::recordRefused(const WebhookDelivery &delivery, const QStri
     WebhookDelivery failed = delivery;
     failed.lastError = refusal;
     failed.success = false;
+    qWarning("Webhook delivery %s of subscription %d refused: %s", qPrintable(delivery.id),
+             int(delivery.subscriptionId), qPrintable(refusal));
     recordDelivery(failed);
 }
 
@@ -344,7 +363,10 @@ void WebhooksManager::sendDelivery(const WebhookDelivery &delivery)
             scheduleRetry(failed);
             return;
         }
-        const QString refusal = WebhookTarget::addressRefusal(addresses, m_options.allowLocalTargets);
+        // Checked on what was resolved now, and the connection goes to the
+        // address checked: a name that pointed elsewhere when it was
+        // subscribed cannot lead to this program's servers.
+        const QString refusal = resolvedRefusal(target, addresses);
         if (!refusal.isEmpty()) {
             recordRefused(delivery, refusal);
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/webhooksubscription.h"
+#include "api/webhooktarget.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -42,6 +43,9 @@ public:
     ~WebhooksManager() override;
 
     bool allowsLocalTargets() const { return m_options.allowLocalTargets; }
+    // Where the program's own servers listen, asked at every check, at the
+    // subscription and at each delivery; none when unset. Any thread.
+    void setOwnServers(std::function<WebhookTarget::OwnServers()> servers);
     // Empty when the URL may be subscribed, else a German reason: its text
     // and every address its host resolves to now are checked. Any thread.
     QString targetRefusal(const QUrl &url) const;
@@ -75,6 +79,9 @@ private:
     void loadSubscriptions();
     void saveSubscriptions();
     qint32 nextIdLocked() const;
+    // The rules on the addresses the host resolved to: the own servers,
+    // then local and private networks unless allowed. Empty: may be used.
+    QString resolvedRefusal(const QUrl &url, const QList<QHostAddress> &addresses) const;
     void sendDelivery(const WebhookDelivery &delivery);
     // Posts to the address that passed the check, so nothing looks the
     // name up again between the check and the connection.
@@ -93,6 +100,7 @@ private:
 
     Options m_options;
     mutable QMutex m_mutex;
+    std::function<WebhookTarget::OwnServers()> m_ownServers; // guarded by m_mutex
     QList<WebhookSubscription> m_subscriptions;
     QList<WebhookDelivery> m_queue;
     QList<WebhookDelivery> m_history;

@@ -1,6 +1,7 @@
 #include "api/webhooktarget.h"
 
 #include <QHostAddress>
+#include <QNetworkInterface>
 
 #include <optional>
 
@@ -57,16 +58,58 @@ bool isLocalAddress(QHostAddress address)
         || in(address, "::", 96);
 }
 
-bool isLocal(const QString &host)
+bool isLocalName(const QString &host)
 {
     const QString lower = host.toLower();
-    if (lower == QLatin1String("localhost") || lower.endsWith(QLatin1String(".localhost")))
+    return lower == QLatin1String("localhost") || lower.endsWith(QLatin1String(".localhost"));
+}
+
+bool isLocal(const QString &host)
+{
+    if (isLocalName(host))
         return true;
     QHostAddress address;
     return literalAddress(host, &address) && isLocalAddress(address);
 }
 
+// This machine, by its name or any of the addresses the host stands for.
+bool leadsToThisMachine(const QString &host, const QList<QHostAddress> &addresses, const QHostAddress &bound)
+{
+    if (isLocalName(host))
+        return true;
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    for (QHostAddress address : addresses) {
+        bool mapped = false;
+        const QHostAddress v4(address.toIPv4Address(&mapped));
+        if (mapped)
+            address = v4;
+        address.setScopeId(QString());
+        if (address.isLoopback() || address == QHostAddress(QHostAddress::AnyIPv4)
+            || address == QHostAddress(QHostAddress::AnyIPv6) || (!bound.isNull() && address.isEqual(bound)))
+            return true;
+        for (QHostAddress mine : own) {
+            mine.setScopeId(QString());
+            if (address.isEqual(mine))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+QString ownServerReason()
+{
+    return QStringLiteral("Webhooks an die eigenen Server dieses Programms sind nicht erlaubt.");
+}
+
+QString ownServerRefusal(const QUrl &url, const QList<QHostAddress> &addresses, const OwnServers &own)
+{
+    const int port = url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80);
+    if (!own.ports.contains(port) || !leadsToThisMachine(url.host(), addresses, own.bound))
+        return {};
+    return ownServerReason();
+}
 
 bool literalAddress(const QString &host, QHostAddress *address)
 {

@@ -18,4 +18,17 @@ QString addressRefusal(const QList<QHostAddress> &addresses, bool allowLocalTarg
 // The host as an address when the URL names one literally.
 bool literalAddress(const QString &host, QHostAddress *address);
 
+// The program's own servers: no delivery may reach them, not even when
+// local targets are allowed.
+struct OwnServers
+{
+    QList<int> ports;
+    QHostAddress bound; // the REST server's bind address; null: none besides this machine's
+};
+// Empty unless the URL's port is one of the own servers' and the host, by
+// its name or any of the addresses it resolved to, is this machine.
+QString ownServerRefusal(const QUrl &url, const QList<QHostAddress> &addresses, const OwnServers &own);
+// The reason ownServerRefusal gives.
+QString ownServerReason();
+
 } // namespace WebhookTarget

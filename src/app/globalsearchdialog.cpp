@@ -1,6 +1,7 @@
 #include "app/globalsearchdialog.h"
 
 #include "app/globalsearchresultmodel.h"
+#include "foundation/workthreads.h"
 #include "model/datastore.h"
 
 #include <QApplication>
@@ -113,7 +114,10 @@ GlobalSearchDialog::GlobalSearchDialog(DataStore *store, QWidget *parent)
         // Prepared while the first term is typed: the search waits only
         // for what is left of it.
         m_index.takeCopies(*m_dataStore, QDateTime::currentDateTime());
-        m_building = std::thread([this, orders = sortOrders()] { buildIndex(orders); });
+        const auto build = [this, orders = sortOrders()] { buildIndex(orders); };
+        // Without a thread to be had, built here before the dialog opens.
+        if (!WorkThreads::tryStart(m_building, build))
+            build();
         m_indexStale = false;
     }
 
@@ -143,15 +147,13 @@ void GlobalSearchDialog::buildIndex(const std::vector<std::pair<int, Qt::SortOrd
     m_index.buildFromCopies();
     // Each tab's order of all entries, side by side, so that no keystroke
     // waits for one.
-    std::vector<std::thread> ordering;
-    for (int kind = 1; kind < GlobalSearchIndex::KindCount; ++kind) {
-        ordering.emplace_back([this, kind, order = orders[std::size_t(kind)]] {
+    WorkThreads::forEach(
+        GlobalSearchIndex::KindCount,
+        [this, &orders](qsizetype kind) {
+            const std::pair<int, Qt::SortOrder> &order = orders[std::size_t(kind)];
             m_models[kind]->prepareOrder(&m_index, order.first, order.second);
-        });
-    }
-    m_models[0]->prepareOrder(&m_index, orders[0].first, orders[0].second);
-    for (std::thread &thread : ordering)
-        thread.join();
+        },
+        GlobalSearchIndex::KindCount);
 }
 
 void GlobalSearchDialog::fitColumns(QTableView *view, bool shown)

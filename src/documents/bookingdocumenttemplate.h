@@ -48,7 +48,8 @@ public:
         if (!m_record)
             return QString();
         return DocumentParts::linesParagraph(
-            DocumentParts::recipientLines(recipientName(), m_record->recipient_address, m_guest));
+            DocumentParts::recipientLines(recipientName(), m_record->recipient_address, m_guest,
+                                          DocumentParts::houseCountry(m_store)));
     }
 
 protected:

@@ -204,7 +204,8 @@ QString generate(const Records &r)
         html += QStringLiteral("<div class='header'>")
                 + Html::escape(InvoiceDocumentHtml::stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");
     html += DocumentParts::addressBlock(DocumentParts::recipientLines(QString(), confirmation.recipient_address,
-                                                                      r.guest ? &*r.guest : nullptr));
+                                                                      r.guest ? &*r.guest : nullptr,
+                                                                      DocumentParts::houseCountry(r.store)));
     html += QStringLiteral("<div class='invoice-info'><p><strong>%1</strong> %2<br><strong>%3</strong> %4</p></div>")
                 .arg(QStringLiteral("Bestätigungsnummer:"), Html::escape(confirmation.confirmation_number),
                      QStringLiteral("Bestätigungsdatum:"), day(confirmation.issue_date));

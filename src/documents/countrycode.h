@@ -10,4 +10,10 @@ namespace CountryCode {
 
 QString fromText(const QString &country);
 
+// The German name of the country the text names ("CH" and "Switzerland"
+// give "Schweiz"); the text as written, trimmed, when the table has no
+// German name for it.
+QString germanName(const QString &country);
+
+
 } // namespace CountryCode

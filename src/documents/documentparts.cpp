@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "documents/countrycode.h"
 #include "documents/documentfont.h"
+#include "documents/documentprinter.h"
 #include "documents/invoicelinebuilder.h"
 #include "foundation/html.h"
 #include "foundation/money.h"
@@ -33,13 +35,6 @@ QString tr(const char *text)
 QString esc(const QString &text)
 {
     return Html::escape(text);
-}
-
-bool isGermany(const QString &country)
-{
-    const QString c = country.trimmed();
-    return c.compare(QLatin1String("Deutschland"), Qt::CaseInsensitive) == 0
-           || c.compare(QLatin1String("DE"), Qt::CaseInsensitive) == 0;
 }
 
 const QString kBreak = QStringLiteral("<br style='line-height: 1.8;'>");
@@ -129,8 +124,8 @@ QString senderLines(const QVariantMap &sender, bool withTaxId)
     add(QString(), value("company"));
     add(QString(), value("street"));
     add(QString(), postalLine(value("zip"), value("city")));
-    if (!isGermany(value("country")))
-        add(QString(), value("country"));
+    if (CountryCode::fromText(value("country")) != QLatin1String("DE"))
+        add(QString(), CountryCode::germanName(value("country")));
     add(QStringLiteral("Tel: "), value("phone"));
     add(QStringLiteral("E-Mail: "), value("email"));
     add(QStringLiteral("Web: "), value("website"));
@@ -156,25 +151,62 @@ QString taxIdLines(const QVariantMap &sender)
     return lines;
 }
 
-QString guestLines(const Guest &g)
+QString houseCountry(const QVariantMap &senderSettings)
+{
+    const QString code = CountryCode::fromText(senderSettings.value(QStringLiteral("country")).toString());
+    return code.isEmpty() ? QStringLiteral("DE") : code;
+}
+
+QString houseCountry(const DataStore *store)
+{
+    return houseCountry(settingsGroup(store, ModelData::SenderSettings));
+}
+
+QString countryLine(const QString &country, const QString &houseCountry)
+{
+    if (country.trimmed().isEmpty() || CountryCode::fromText(country) == houseCountry)
+        return QString();
+    return CountryCode::germanName(country);
+}
+
+QString guestLines(const Guest &g, const QString &houseCountry)
 {
     QString html;
     const QString name = (g.first_name.trimmed() + QLatin1Char(' ') + g.last_name.trimmed()).trimmed();
     for (const QString &line : {g.company_name.trimmed(), name, g.street.trimmed(), g.street2.trimmed(),
-                                postalLine(g.zip.trimmed(), g.city.trimmed()),
-                                isGermany(g.country) ? QString() : g.country.trimmed()}) {
+                                postalLine(g.zip.trimmed(), g.city.trimmed()), countryLine(g.country, houseCountry)}) {
         if (!line.isEmpty())
             html += esc(line) + QStringLiteral("<br>");
     }
     return html;
 }
 
-QString recipientLines(const QString &name, const QString &address, const Guest *guest)
+namespace {
+
+// A stored address ends with the country it was issued to, as the guest's
+// record wrote it; on paper that line follows the guest's rule, so the
+// stored invoice reads as its draft did.
+QString addressOnPaper(const QString &address, const QString &houseCountry)
+{
+    QStringList lines = address.trimmed().split(QLatin1Char('\n'));
+    if (CountryCode::fromText(lines.last()).isEmpty())
+        return address.trimmed();
+    const QString country = countryLine(lines.last(), houseCountry);
+    if (country.isEmpty())
+        lines.removeLast();
+    else
+        lines.last() = country;
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+} // namespace
+
+QString recipientLines(const QString &name, const QString &address, const Guest *guest, const QString &houseCountry)
 {
     if (name.trimmed().isEmpty() && address.trimmed().isEmpty())
-        return guest ? guestLines(*guest) : QString();
+        return guest ? guestLines(*guest, houseCountry) : QString();
     QString lines;
-    for (const QString &part : {name.trimmed(), address.trimmed()}) {
+    for (const QString &part : {name.trimmed(), addressOnPaper(address, houseCountry)}) {
         if (!part.isEmpty())
             lines += Html::escapeLines(part) + QStringLiteral("<br>");
     }
@@ -398,14 +430,19 @@ QString linesTableEnd()
 
 QString invoiceLinesTable(const Invoice &invoice, const QList<InvoicePosition> &lines, const Amounts &money)
 {
-    QString html = linesTable(lines, money);
+    QString totals;
     if (invoice.is_down_payment) {
-        html += linesTotalRow(tr("Gesamtpreis der Leistungen:"), InvoiceLineBuilder::linesTotal(lines), money, false);
-        html += linesTotalRow(tr("Zu zahlende Anzahlung (inkl. MwSt.):"), invoice.totalAmount(), money, true);
+        totals += linesTotalRow(tr("Gesamtpreis der Leistungen:"), InvoiceLineBuilder::linesTotal(lines), money, false);
+        totals += linesTotalRow(tr("Zu zahlende Anzahlung (inkl. MwSt.):"), invoice.totalAmount(), money, true);
     } else {
-        html += linesTotalRow(tr("Summe (inkl. MwSt.):"), invoice.totalAmount(), money, true);
+        totals += linesTotalRow(tr("Summe (inkl. MwSt.):"), invoice.totalAmount(), money, true);
     }
-    return html + linesTableEnd();
+    // The totals begin the part the printer keeps on one page with the
+    // payment request and the account.
+    const qsizetype at = totals.indexOf(QStringLiteral("<td colspan='5'"));
+    totals.insert(totals.indexOf(QLatin1Char('>'), at) + 1,
+                  QStringLiteral("<a name='%1'></a>").arg(QLatin1String(DocumentPrinter::KeepFrom)));
+    return linesTable(lines, money) + totals + linesTableEnd();
 }
 
 QString vatTable(const QList<InvoiceVat::RateShare> &shares, const Amounts &money)
@@ -509,7 +546,8 @@ QString bankDetails(const QString &bank)
 QString paymentBlock(const QString &requestHtml, const QString &bankHtml)
 {
     return QStringLiteral("<table class='payment-block' width='100%' cellspacing='0' cellpadding='0'><tr><td>"
-                          "<div class='payment-section'>")
+                          "<a name='%1'></a><div class='payment-section'>")
+               .arg(QLatin1String(DocumentPrinter::KeepTo))
            + requestHtml + QStringLiteral("</div>") + bankHtml + QStringLiteral("</td></tr></table>");
 }
 

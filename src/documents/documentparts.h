@@ -72,19 +72,27 @@ private:
 // switched off or does not load.
 QString logo(const QVariantMap &printSettings);
 // The sender's lines (company, street, town, a country other than
-// Germany, phone, e-mail, web), each ended by "<br>"; the tax ids only
-// when asked.
+// Germany by its German name, phone, e-mail, web), each ended by "<br>";
+// the tax ids only when asked.
 QString senderLines(const QVariantMap &senderSettings, bool withTaxId);
 // "<div class='sender-address'>" around the lines, or empty without any.
 QString senderBlock(const QVariantMap &senderSettings, bool withTaxId);
 // "Steuernummer: ...<br>" and "USt-IdNr.: ...<br>" for those that are set.
 QString taxIdLines(const QVariantMap &senderSettings);
-// Company, name, streets, town and a country other than "Deutschland",
-// each ended by "<br>".
-QString guestLines(const Guest &guest);
-// The name and address stored with the document (line breaks kept), else
-// the guest's lines, else empty.
-QString recipientLines(const QString &name, const QString &address, const Guest *guest);
+// The code of the house's country from the sender settings; a house that
+// names none is in Germany.
+QString houseCountry(const QVariantMap &senderSettings);
+QString houseCountry(const DataStore *store);
+// The country line of an address: none for the house's own country or
+// none given, else the country's German name.
+QString countryLine(const QString &country, const QString &houseCountry);
+// Company, name, streets, town and the country line, each ended by "<br>".
+QString guestLines(const Guest &guest, const QString &houseCountry);
+// The name and address stored with the document (line breaks kept, its
+// closing country line as countryLine has it), else the guest's lines,
+// else empty.
+QString recipientLines(const QString &name, const QString &address, const Guest *guest,
+                       const QString &houseCountry);
 // "<p>...</p>" around the lines, or empty without any.
 QString linesParagraph(const QString &lines);
 // "<div class='address'><p>...</p></div>"; empty inside without lines.

@@ -225,11 +225,63 @@ bool spacerKeepsTogether(const QTextDocument &doc, QTextTable *table, int at, in
     return false;
 }
 
-void keepRowsWhole(QTextDocument &doc, double pageHeight)
+// The position of the text that carries the anchor; -1 when none does.
+int anchorPosition(const QTextDocument &doc, const QString &name)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorNames().contains(name))
+                return it.fragment().position();
+        }
+    }
+    return -1;
+}
+
+// The positions of the part kept on one page; {-1, -1} without one.
+QPair<int, int> keptPart(const QTextDocument &doc)
+{
+    const int from = anchorPosition(doc, QLatin1String(DocumentPrinter::KeepFrom));
+    const int to = anchorPosition(doc, QLatin1String(DocumentPrinter::KeepTo));
+    if (from < 0 || to < from)
+        return {-1, -1};
+    QTextCursor cursor(const_cast<QTextDocument *>(&doc));
+    cursor.setPosition(to);
+    QTextFrame *frame = cursor.currentFrame();
+    while (frame && frame->parentFrame() && frame->parentFrame() != doc.rootFrame())
+        frame = frame->parentFrame();
+    if (frame && frame != doc.rootFrame())
+        return {from, frame->lastPosition()};
+    return {from, to};
+}
+
+// Top of the first and bottom of the last text line from one position to
+// another.
+QPair<double, double> textSpan(const QTextDocument &doc, int from, int to)
+{
+    double top = -1.0;
+    double bottom = -1.0;
+    for (QTextBlock block = doc.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
+        const QRectF rect = doc.documentLayout()->blockBoundingRect(block);
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (block.position() + line.textStart() + line.textLength() < from)
+                continue;
+            const double lineTop = rect.top() + line.y();
+            top = top < 0.0 ? lineTop : std::min(top, lineTop);
+            bottom = std::max(bottom, lineTop + line.height());
+        }
+    }
+    return {top, bottom};
+}
+
+void keepRowsWhole(QTextDocument &doc, double pageHeight, bool outsideKeptPart)
 {
     // A row moved inside a row taller than a page moves what follows, so
     // the rows are looked at again until nothing moves.
     bool changed = false;
+    // Only a document with such a part looks for it row by row.
+    const bool sparing = outsideKeptPart && keptPart(doc).first >= 0;
     for (int pass = 0; pass < 10; ++pass) {
         QList<QTextTable *> tables;
         collectTables(doc.rootFrame(), tables);
@@ -239,6 +291,13 @@ void keepRowsWhole(QTextDocument &doc, double pageHeight)
             for (int row = headerRows; row < table->rows(); ++row) {
                 if (rowMarked(table, row, SpacerRowProperty) || rowMarked(table, row, TallRowProperty))
                     continue;
+                if (sparing) {
+                    // That part moves as a whole, after the rows before it.
+                    const QPair<int, int> kept = keptPart(doc);
+                    const int at = table->cellAt(row, 0).firstPosition();
+                    if (kept.first >= 0 && at >= doc.findBlock(kept.first).position() && at <= kept.second)
+                        continue;
+                }
                 if (row == 1 && headerRows == 0 && !rowMarked(table, 0, SpacerRowProperty)
                     && !rowsOnOnePage(doc, table, 0, 1, pageHeight)
                     && spacerKeepsTogether(doc, table, 0, 1, pageHeight)) {
@@ -267,6 +326,30 @@ void keepRowsWhole(QTextDocument &doc, double pageHeight)
     // reached would stay without lines and go unprinted.
     if (changed)
         doc.markContentsDirty(0, doc.characterCount());
+}
+
+// The kept part (an invoice's totals with the payment request and the
+// account it names) that a page break would cut begins on the next page,
+// unless it is taller than a page.
+void keepPartTogether(QTextDocument &doc, double pageHeight)
+{
+    const QPair<int, int> kept = keptPart(doc);
+    if (kept.first < 0)
+        return;
+    const auto [top, bottom] = textSpan(doc, kept.first, kept.second);
+    if (top < 0.0 || bottom - top > pageHeight
+        || std::floor(top / pageHeight) == std::floor((bottom - 0.5) / pageHeight))
+        return;
+    QTextCursor cursor(&doc);
+    cursor.setPosition(kept.first);
+    if (QTextTable *table = cursor.currentTable()) {
+        insertSpacerRow(table, table->cellAt(kept.first).row());
+    } else {
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        cursor.setBlockFormat(format);
+    }
+    doc.markContentsDirty(0, doc.characterCount());
 }
 
 // The line that carries "[PAGE]" or "[PAGES]", taken out of the flow and
@@ -427,8 +510,11 @@ bool DocumentPrinter::printOn(const QString &html, QPagedPaintDevice *device, QS
     // Each moved row lays its table out again, which a long list print of
     // hundreds of pages would wait minutes for; such prints are cut as
     // they were. Letters, invoices and offers are far shorter.
-    if (doc.pageCount() <= MaxPagesKeptWhole)
-        keepRowsWhole(doc, bodyHeight);
+    if (doc.pageCount() <= MaxPagesKeptWhole) {
+        keepRowsWhole(doc, bodyHeight, true);
+        keepPartTogether(doc, bodyHeight);
+        keepRowsWhole(doc, bodyHeight, false);
+    }
     const int textPages = std::max(1, doc.pageCount());
     int pages = textPages;
 

@@ -24,6 +24,12 @@ class DocumentPrinter
     Q_DECLARE_TR_FUNCTIONS(DocumentPrinter)
 
 public:
+    // Anchors ("<a name='...'></a>") around a part that stays on one page
+    // when a page can hold it: from the text after KeepFrom to the end of
+    // the outermost table holding the text after KeepTo.
+    static constexpr const char KeepFrom[] = "keep-from";
+    static constexpr const char KeepTo[] = "keep-to";
+
     explicit DocumentPrinter(const DataStore *store = nullptr);
 
     // Reads "margin" (millimetres on all sides, default 15) and

@@ -45,7 +45,7 @@ public:
 
     // Style sheet, logo, sender line, header, body and footer as one page.
     QString generateHtml() const;
-    QString generateCss() const;
+    virtual QString generateCss() const;
     QString generateLogo() const;
     QString generateSenderLine() const;
     QString generateHeader() const;

@@ -44,8 +44,8 @@ public:
                                                                   const Guest *guest, const Room *room,
                                                                   bool withQrBill) const;
     // The whole invoice page of a stored invoice with its booking, guest
-    // and room from the store, as the export and the REST server print it;
-    // empty when the invoice is unknown.
+    // and room from the store, as the REST server prints it; empty when the
+    // invoice is unknown.
     QString invoicePage(int invoiceId, bool withQrBill) const;
     std::unique_ptr<OfferDocumentTemplate> buildOfferDocument(const Offer *offer, const Booking *booking,
                                                               const Guest *guest, const Room *room) const;

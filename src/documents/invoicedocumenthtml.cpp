@@ -53,28 +53,32 @@ QString styleSheet(const QVariantMap &print, const Colours &c)
     // Qt reads a line height as a share of the face's own line spacing
     // (1.15 em for Liberation Sans), so 1.1 sets lines about 1.25 em apart:
     // with the close table rows, a stay of eight lines, its totals, the
-    // payment request and the bank details share one page.
-    QString css = type.bodyCss(QStringLiteral("1.1"), c.text, c.background);
-    for (const char *rule : {".header { margin-bottom: 25px; white-space: pre-line; font-size: %1pt; line-height: 1.05; }",
-                             ".address { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.1; }",
-                             ".doc-info { margin: 0 0 12px 0; font-size: %1pt; line-height: 1.1; }",
-                             ".salutation { margin: 0 0 6px 0; font-size: %1pt; line-height: 1.1; }",
-                             ".intro-text { margin: 0 0 15px 0; font-size: %1pt; line-height: 1.1; }"})
+    // payment request, the bank details and a closing text of two lines
+    // share one page.
+    QString css = type.bodyCss(QStringLiteral("1.05"), c.text, c.background);
+    for (const char *rule : {".header { margin-bottom: 15px; white-space: pre-line; font-size: %1pt; line-height: 1.05; }",
+                             ".address { margin: 0 0 10px 0; font-size: %1pt; line-height: 1.05; }",
+                             ".doc-info { margin: 0 0 8px 0; font-size: %1pt; line-height: 1.05; }",
+                             ".salutation { margin: 0 0 6px 0; font-size: %1pt; line-height: 1.05; }",
+                             ".intro-text { margin: 0 0 8px 0; font-size: %1pt; line-height: 1.05; }"})
         css += QString::fromUtf8(rule).arg(size);
     css += QStringLiteral(".section-title { font-weight: bold; font-size: %1pt; margin: 0 0 6px 0; padding-bottom: 3px; border-bottom: 1px solid %2; }").arg(size).arg(c.strong);
-    css += DocumentParts::linesTableCss(QStringLiteral("doc-table"), size, c.strong, c.light, 4, 3);
+    css += DocumentParts::linesTableCss(QStringLiteral("doc-table"), size, c.strong, c.light, 3, 2);
     css += QStringLiteral(".downpayment-row { background-color: %1; font-weight: bold; }").arg(c.downPayment);
     css += QStringLiteral(".downpayment-row td { background-color: %2; color: %1 !important; padding: 6px 8px; }").arg(c.text, c.downPayment);
     css += QStringLiteral(".total-row { font-weight: bold; }");
-    css += QStringLiteral(".total-row td { border-bottom: 1px solid %1; padding: 8px; }").arg(c.strong);
-    css += QStringLiteral(".doc-total { margin: 0 0 10px 0; font-size: %1pt; line-height: 1.1; }").arg(size);
-    css += QStringLiteral(".vat-breakdown { margin: 0 0 6px 0; font-size: %1pt; line-height: 1.1; }").arg(size);
+    css += QStringLiteral(".total-row td { border-bottom: 1px solid %1; padding: 3px 8px; }").arg(c.strong);
+    css += QStringLiteral(".doc-total { margin: 0 0 6px 0; font-size: %1pt; line-height: 1.05; }").arg(size);
+    css += QStringLiteral(".vat-breakdown { margin: 0 0 6px 0; font-size: %1pt; line-height: 1.05; }").arg(size);
     // The VAT rows close: no taller than the lines of text they replace.
     css += QStringLiteral(".vat-breakdown th { padding: 0 8px 1px 8px; } .vat-breakdown td { padding: 1px 8px 0 8px; border-bottom: none; }");
-    css += QStringLiteral(".payment-section { margin-top: 15px; padding-top: 12px; border-top: 1px solid %1; }").arg(c.light);
+    // The payment request and the account close up to the totals, so a
+    // stay of eight lines leaves room on its page for texts around them.
+    css += QStringLiteral(".payment-section { margin-top: 4px; padding-top: 4px; border-top: 1px solid %1; }").arg(c.light);
+    css += QStringLiteral(".payment-block .footer { margin-top: 8px; padding-top: 6px; }");
     css += QStringLiteral(".footer { margin-top: 25px; padding-top: 15px; border-top: 1px solid %2; font-size: %1pt; white-space: pre-line; line-height: 1.05; }").arg(small).arg(c.light);
     css += QStringLiteral(".room-name { font-weight: bold; display: block; margin-bottom: 2px; }");
-    css += QStringLiteral("p { margin: 0 0 4px 0; font-size: %1pt; line-height: 1.1; }").arg(size);
+    css += QStringLiteral("p { margin: 0 0 4px 0; font-size: %1pt; line-height: 1.05; }").arg(size);
     css += QStringLiteral(".logo { max-width: 200px; max-height: 80px; margin-bottom: 15px; }");
     css += QStringLiteral(".sender-address { text-align: right; font-size: %1pt; margin-bottom: 10px; color: %2; }").arg(small).arg(c.muted);
     return css;
@@ -163,7 +167,8 @@ QString generate(const Records &r)
     if (r.letterLayout && !r.letterLayout->header_text.isEmpty())
         html += QStringLiteral("<div class='header'>") + esc(stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");
     html += DocumentParts::addressBlock(
-        DocumentParts::recipientLines(invoice.recipient_name, invoice.recipient_address, r.guest ? &*r.guest : nullptr));
+        DocumentParts::recipientLines(invoice.recipient_name, invoice.recipient_address, r.guest ? &*r.guest : nullptr,
+                                      DocumentParts::houseCountry(sender)));
 
     const QList<InvoicePosition> lines = DocumentParts::invoiceLines(r.store, invoice, bookingOf(r));
     DocumentParts::InvoiceInfo info;

@@ -9,7 +9,8 @@
 #include <optional>
 
 // The complete invoice document as one HTML text for the rich-text
-// renderer: shown by the invoice viewer, printed, saved as PDF and mailed.
+// renderer: shown by the invoice viewer, printed, saved as PDF and mailed,
+// and exported from the open invoices.
 // It reads copies of the records, so the model may change meanwhile.
 namespace InvoiceDocumentHtml {
 

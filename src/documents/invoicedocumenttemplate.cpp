@@ -74,6 +74,36 @@ QString InvoiceDocumentTemplate::generateContent() const
     return html;
 }
 
+QString InvoiceDocumentTemplate::generateCss() const
+{
+    // An invoice sets its lines, rows and blocks closer than the other
+    // letters: a stay of eight lines with its totals, the payment request,
+    // the account and a closing text of two lines shares one page. Qt reads
+    // a line height as a share of the face's own line spacing.
+    QString css = DocumentTemplate::generateCss();
+    css += QStringLiteral("body { line-height: 1.1; }");
+    css += QStringLiteral(".sender-address { margin-bottom: 2px; }");
+    css += QStringLiteral(".doc-header { margin-bottom: 4px; line-height: 1.05; }");
+    css += QStringLiteral(".address { margin: 0 0 6px 0; line-height: 1.05; }");
+    css += QStringLiteral(".doc-info { margin: 0 0 6px 0; line-height: 1.05; }");
+    css += QStringLiteral(".salutation { margin: 0 0 4px 0; line-height: 1.05; }");
+    css += QStringLiteral(".intro-text { margin: 0 0 6px 0; line-height: 1.05; }");
+    css += QStringLiteral(".section-title { margin: 0 0 3px 0; padding-bottom: 2px; }");
+    css += QStringLiteral("p { margin: 0 0 2px 0; line-height: 1.1; }");
+    // Table cells take no line height from the body.
+    css += QStringLiteral(".doc-table { margin: 0 0 4px 0; } .doc-table th { padding: 2px 8px; line-height: 1.1; } "
+                          ".doc-table td { padding: 1px 8px; line-height: 1.0; }");
+    css += QStringLiteral(".total-row td { padding: 3px 8px; }");
+    css += QStringLiteral(".doc-total { margin: 0 0 6px 0; line-height: 1.1; }");
+    css += QStringLiteral(".vat-breakdown { margin: 0 0 4px 0; line-height: 1.1; } "
+                          ".vat-breakdown th { padding: 0 8px 1px 8px; } "
+                          ".vat-breakdown td { padding: 1px 8px 0 8px; border-bottom: none; }");
+    css += QStringLiteral(".payment-summary td { padding: 0 2px; line-height: 1.1; }");
+    css += QStringLiteral(".payment-section { margin-top: 4px; padding-top: 3px; }");
+    css += QStringLiteral(".footer { margin-top: 6px; padding-top: 4px; line-height: 1.05; }");
+    return css;
+}
+
 QString InvoiceDocumentTemplate::recipientName() const
 {
     return m_record->recipient_name;

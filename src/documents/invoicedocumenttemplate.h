@@ -31,6 +31,8 @@ public:
     QrBillData qrBill() const;
 
     QString generateContent() const override;
+    // The frame's style sheet with closer lines, rows and blocks.
+    QString generateCss() const override;
 
     QString positionsTable() const;
     QString vatBreakdown() const;

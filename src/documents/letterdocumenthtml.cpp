@@ -85,7 +85,7 @@ QString generate(const Records &r)
     if (r.letterLayout && !r.letterLayout->header_text.isEmpty())
         html += QStringLiteral("<div class='header'>")
                 + Html::escape(InvoiceDocumentHtml::stripRtf(r.letterLayout->header_text)) + QStringLiteral("</div>");
-    html += DocumentParts::addressBlock(DocumentParts::recipientLines(QString(), QString(), guest));
+    html += DocumentParts::addressBlock(DocumentParts::recipientLines(QString(), QString(), guest, DocumentParts::houseCountry(sender)));
     // Paragraphs of their own: the text layout drops the margins of a
     // division around a single paragraph.
     html += QStringLiteral("<p class='letter-date'>%1</p>").arg(Html::escape(dateLine(sender, r.date)));

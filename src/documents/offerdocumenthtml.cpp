@@ -62,7 +62,8 @@ QString row(const QString &description, const QString &people, const QString &qu
 QString address(const Records &r)
 {
     return DocumentParts::addressBlock(
-        DocumentParts::recipientLines(QString(), r.offer->recipient_address, r.guest ? &*r.guest : nullptr));
+        DocumentParts::recipientLines(QString(), r.offer->recipient_address, r.guest ? &*r.guest : nullptr,
+                                      DocumentParts::houseCountry(r.store)));
 }
 
 QString infoBox(const Offer &offer)

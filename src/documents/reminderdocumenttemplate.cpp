@@ -74,5 +74,5 @@ QString ReminderDocumentTemplate::generateContent() const
 
 QString ReminderDocumentTemplate::recipientAddress() const
 {
-    return m_guest ? DocumentParts::linesParagraph(DocumentParts::guestLines(*m_guest)) : QString();
+    return m_guest ? DocumentParts::linesParagraph(DocumentParts::guestLines(*m_guest, DocumentParts::houseCountry(m_store))) : QString();
 }

@@ -730,7 +730,8 @@ void InvoiceDialog::createEmailWithPdf()
     const QString path = DocumentPrintDialogs::askPdfPath(this, QStringLiteral("rechnung_%1.pdf").arg(m_booking.id));
     if (path.isEmpty())
         return;
-    const DocumentPrinter printer; // A4 with the printer's own margins
+    // The page set-up of the print and the PDF: the same pages in the mail.
+    const DocumentPrinter printer(m_store);
     QString error;
     if (!printer.writePdf(documentHtml(), path, &error)) {
         MessagePrompt::warning(this, QStringLiteral("PDF"), error);

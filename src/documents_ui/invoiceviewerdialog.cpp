@@ -114,7 +114,7 @@ void InvoiceViewerDialog::sendEmail()
             .arg(DocumentFileName::safePart(invoice.invoice_number),
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"))));
     QString error;
-    if (!folder.isValid() || !DocumentPrinter().writePdf(document, path, &error)) {
+    if (!folder.isValid() || !m_printer.writePdf(document, path, &error)) {
         MessagePrompt::warning(this, QStringLiteral("Fehler"), QStringLiteral("Rechnung konnte nicht generiert werden."));
         return;
     }

@@ -23,7 +23,7 @@ public:
     // Reads the ".zqdb" on the calling thread.
     static bool importBackup(DataStore &store, const QString &path);
 
-    // The same, reading the ".zqdb" on the thread pool while the calling
+    // The same, reading the ".zqdb" on a thread of its own while the calling
     // thread keeps handling its events; `progress` hears each step. With
     // `cancelRequested` (asked every 50 ms) a true answer stops the import
     // and leaves the model untouched. `invoicesChanged`, when given, says

@@ -1,12 +1,12 @@
 #include "exchange/parallelzqdbimporter.h"
 
+#include "foundation/workthreads.h"
 #include "model/invoiceservice.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include <QtConcurrent>
 
 ParallelZqdbImporter::ParallelZqdbImporter(QObject *parent)
     : QObject(parent)
@@ -40,7 +40,9 @@ void ParallelZqdbImporter::startImport(const QString &path)
     emit progressChanged(m_progress);
 
     const QString file = m_path;
-    m_future = QtConcurrent::run([this, file]() {
+    // Without a thread to be had, read here; the end is still reported
+    // from the event loop.
+    m_future = WorkThreads::run([this, file]() {
         ZqdbImporter importer;
         ZqdbImporter::Result read = importer.run(file, &m_cancelled);
         m_outcome = std::move(read);

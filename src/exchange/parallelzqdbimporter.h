@@ -13,7 +13,7 @@
 
 class InvoiceService;
 
-// Reads an older native data file (".zqdb") on the global thread pool and
+// Reads an older native data file (".zqdb") on a thread of its own and
 // reports its steps: 0 of 3 while the file is read, 2 while the invoices
 // are merged, 3 when done. Lives on the GUI thread; the task writes only
 // the importer's outcome, which is read after the task has ended.

@@ -95,11 +95,16 @@ bool AtomicFile::writeStreamed(const QString &path, const Producer &produce, QSt
     QSaveFile file(path);
     // Unbuffered, so that a write that fails (disk full, a size limit)
     // fails here with the system's reason, not later at a flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | extraMode))
-        // QSaveFile words a folder in the way with a message of its own.
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | extraMode)) {
+        // QSaveFile words a folder in the way, and an existing file on a
+        // read-only disk or without rights, with messages of its own that
+        // carry no cause; the system's number still does.
+        const int code = errno;
         return fail(QCoreApplication::translate("AtomicFile", "Datei konnte nicht zum Schreiben geöffnet werden: %1 (%2)")
                         .arg(path, QFileInfo(path).isDir() ? FileErrorText::forCode(EISDIR)
-                                                           : FileErrorText::of(file)));
+                                                           : FileErrorText::of(file, code)));
+    }
     // QSaveFile gives a replaced file's permissions to the new copy; a new
     // file would get the process's defaults, often readable by everyone.
     // Set before any byte is written.

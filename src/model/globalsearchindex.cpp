@@ -5,6 +5,7 @@
 #include "model/datastore.h"
 #include "model/documents.h"
 #include "model/guestrepository.h"
+#include "foundation/workthreads.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -172,17 +173,7 @@ void runInParallel(qsizetype count, const Work &work)
 {
     const int threads = int(std::clamp<qsizetype>(
         std::min<qsizetype>(count, qsizetype(std::thread::hardware_concurrency())), 1, 8));
-    std::atomic<qsizetype> next{0};
-    const auto drain = [&] {
-        for (qsizetype i = next++; i < count; i = next++)
-            work(i);
-    };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(drain);
-    drain();
-    for (std::thread &helper : helpers)
-        helper.join();
+    WorkThreads::forEach(count, [&work](qsizetype i) { work(i); }, threads);
 }
 
 QColor bookingStateColor(BookingStatus status)

@@ -13,7 +13,7 @@ const QRegularExpression &emailPattern()
 {
     static const QRegularExpression re(
         QRegularExpression::anchoredPattern(
-            QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}")));
+            QStringLiteral("[A-Za-z0-9._%+\\-]+@(?:[A-Za-z0-9\\-]+\\.)+[A-Za-z]{2,}")));
     return re;
 }
 

@@ -15,11 +15,16 @@ qint64 LoadLimits::allowedEmptyEntries(qint64 textBytes)
     return 64 + std::max<qint64>(textBytes, 0) / 256;
 }
 
-QString LoadLimits::tooManyEmptyEntriesInFile(qint64 count)
+QString LoadLimits::tooManyEmptyEntriesInFile(qint64 count, const QString &path)
 {
-    return tr("Die Datei enthält %1 Einträge ohne Inhalt und wird nicht geladen: "
-              "so viele leere Einträge kommen in keiner Datendatei vor und würden den Arbeitsspeicher füllen.")
-        .arg(count);
+    if (path.isEmpty())
+        return tr("Die Datei enthält %1 Einträge ohne Inhalt und wird nicht geladen: "
+                  "so viele leere Einträge kommen in keiner Datendatei vor und würden den Arbeitsspeicher füllen.")
+            .arg(count);
+    return tr("Die Datei enthält %1 Einträge ohne Inhalt und wird nicht geladen: %2. "
+              "So viele leere Einträge kommen in keiner Datendatei vor und würden den Arbeitsspeicher füllen.")
+        .arg(count)
+        .arg(QDir::toNativeSeparators(path));
 }
 
 QString LoadLimits::tooManyEmptyEntriesInRequest(qint64 count)

@@ -25,7 +25,8 @@ public:
     // 256 bytes, and always 64.
     static qint64 allowedEmptyEntries(qint64 textBytes);
 
-    static QString tooManyEmptyEntriesInFile(qint64 count);
+    // Names the file where known.
+    static QString tooManyEmptyEntriesInFile(qint64 count, const QString &path = QString());
     static QString tooManyEmptyEntriesInRequest(qint64 count);
     // A load or save that ran out of memory, naming the file where known.
     static QString outOfMemory(const QString &path = QString());

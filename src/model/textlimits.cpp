@@ -27,6 +27,8 @@ int TextLimits::forKey(const QString &key)
         return Email;
     if (key == QLatin1String("url"))
         return Url;
+    if (key == QLatin1String("token"))
+        return Token;
     if (key.endsWith(QLatin1String("notes")) || key == QLatin1String("description")
         || key == QLatin1String("special_requests") || key == QLatin1String("message"))
         return Note;

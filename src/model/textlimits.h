@@ -18,6 +18,8 @@ public:
     static constexpr int Note = 10000;
     static constexpr int Url = 2048;
     static constexpr int Email = 254;
+    // A push device's token (FCM and APNs tokens are far shorter).
+    static constexpr int Token = 4096;
 
     static int forKey(const QString &key);
     // Empty when the text may be stored under the key, else the reason in

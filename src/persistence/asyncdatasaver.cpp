@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <new>
@@ -37,19 +38,17 @@ void lowerThisThreadsIoPriority()
 
 } // namespace
 
+// The worker stays alive between saves; a fresh thread per save would
+// cost more than the wait.
 AsyncDataSaver::AsyncDataSaver(QObject *parent)
     : QObject(parent)
 {
-    m_pool.setMaxThreadCount(1);
-    // The worker stays alive between saves; a fresh thread per save would
-    // cost more than the wait.
-    m_pool.setExpiryTimeout(-1);
 }
 
+// The pools then join their threads.
 AsyncDataSaver::~AsyncDataSaver()
 {
     drain();
-    m_pool.waitForDone();
 }
 
 QString AsyncDataSaver::savePathFor(const QString &targetPath)
@@ -119,13 +118,24 @@ void AsyncDataSaver::startNextLocked()
             refuse(refused.id, refused.request, refused.covered);
             continue;
         }
-        m_running = true;
+        // The worker waits for the lock before it can end the task.
+        WorkerPool::TaskHandle task;
         // Without the memory to hand the write to the worker, it is refused.
-        if (!LoadLimits::guarded([this] { m_pool.start([this] { runTask(); }); return true; }, [] { return false; })) {
-            m_running = false;
+        if (!LoadLimits::guarded([&] { task = m_pool.post([this] { runTask(); }); return true; },
+                                 [] { return false; })) {
             Task refused = std::exchange(m_current, Task());
             refuse(refused.id, refused.request, refused.covered);
+            continue;
         }
+        m_running = true;
+        if (m_pool.threadCount() == 0) {
+            // No worker could be started: written here, without the lock, as
+            // the worker would.
+            m_mutex.unlock();
+            const auto relock = qScopeGuard([this] { m_mutex.lock(); });
+            m_pool.wait(task);
+        }
+        return;
     }
 }
 
@@ -236,7 +246,7 @@ void AsyncDataSaver::runTask()
 }
 
 AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const Request &request,
-                                                 QThreadPool *batchPool, const SecretCodec *codec)
+                                                 WorkerPool *batchPool, const SecretCodec *codec)
 {
     Outcome outcome;
     outcome.targetPath = request.targetPath;

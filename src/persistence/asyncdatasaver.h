@@ -2,12 +2,12 @@
 
 #include "persistence/backuprotation.h"
 #include "model/modeldata.h"
+#include "foundation/workthreads.h"
 
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <memory>
@@ -85,10 +85,10 @@ public:
     // data file + ".tmp"
     static QString savePathFor(const QString &targetPath);
     // One whole save on the calling thread: the worker's body.
-    // The records are turned into text on `batchPool` (null: the global
-    // pool); the passwords are protected with `codec` (null: left out).
+    // The records are turned into text on `batchPool` (null: one of the
+    // write's own); the passwords are protected with `codec` (null: left out).
     static Outcome writeNow(const ModelData &content, const Request &request,
-                            QThreadPool *batchPool = nullptr, const SecretCodec *codec = nullptr);
+                            WorkerPool *batchPool = nullptr, const SecretCodec *codec = nullptr);
 
 signals:
     // Emitted on the saver's thread, once per written snapshot.
@@ -131,8 +131,10 @@ private:
     quint64 m_nextId = 1;
     QMutex m_unpostedMutex;
     std::optional<Outcome> m_unposted;
-    QThreadPool m_pool;      // the worker
-    QThreadPool m_batchPool; // the batches of records it has made
+    // Without a thread for it, a save is written on the thread that asks
+    // for it.
+    WorkerPool m_pool{1};   // the worker
+    WorkerPool m_batchPool; // the batches of records it has made
 
 };
 

@@ -43,12 +43,23 @@ bool sameBytes(const QString &copyPath, const QString &sourcePath)
     }
 }
 
+BackupRotation::ReadBackHook &readBackHook()
+{
+    static BackupRotation::ReadBackHook hook;
+    return hook;
+}
+
 bool newerFirst(const QFileInfo &a, const QFileInfo &b)
 {
     return a.lastModified() > b.lastModified();
 }
 
 } // namespace
+
+void BackupRotation::setBeforeReadBack(ReadBackHook hook)
+{
+    readBackHook() = std::move(hook);
+}
 
 QString BackupRotation::backupFileName(const QDateTime &when, int sequence)
 {
@@ -198,6 +209,8 @@ BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile,
                                              : sourceError;
         return result;
     }
+    if (const ReadBackHook &hook = readBackHook())
+        hook(copyPath);
     if (!sameBytes(copyPath, savedFile)) {
         QFile::remove(copyPath);
         result.error = tr("Backup-Kopie stimmt nicht mit der gespeicherten Datei überein: %1").arg(copyPath);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfoList>
@@ -64,6 +66,11 @@ public:
     // thread; touches files only.
     static Result writeRotatingBackup(const QString &savedFile, const QString &folder, int limit,
                                       const QDateTime &now = QDateTime::currentDateTime());
+
+    // For tests: runs with the copy's path once it is written, before it is
+    // read back, so that a test can change what is read. Empty: none.
+    using ReadBackHook = std::function<void(const QString &copyPath)>;
+    static void setBeforeReadBack(ReadBackHook hook);
 
     // Loads the newest copy of the folders that reads and holds data into
     // the model. Returns its absolute path, or empty when none did (the

@@ -7,11 +7,11 @@
 #include "foundation/isodatetime.h"
 #include "foundation/localtimetable.h"
 #include "foundation/money.h"
+#include "foundation/workthreads.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QVarLengthArray>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <simdjson.h>
 
@@ -393,13 +393,6 @@ const std::array<QLatin1String, kListCount> &fastKeys()
 
 } // namespace
 
-QByteArrayList FastJsonReader::recordListKeys()
-{
-    QByteArrayList keys;
-    for (const QLatin1String key : fastKeys())
-        keys.append(QByteArray(key.data(), key.size()));
-    return keys;
-}
 
 namespace {
 
@@ -833,7 +826,8 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
     // pool; what they read meanwhile is only the text.
     ParserPool parsers;
     std::atomic<bool> refused{false};
-    QtConcurrent::blockingMap(pieces, [&](const Piece &piece) {
+    WorkThreads::forEach(qsizetype(pieces.size()), [&](qsizetype p) {
+        const Piece &piece = pieces[std::size_t(p)];
         if (refused.load(std::memory_order_relaxed))
             return;
         const EmptyEntryCount::Scope scope(count);
@@ -878,7 +872,7 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
     if (outer)
         outer->add(own->count());
     // The lists are joined side by side too, each on its own.
-    QtConcurrent::blockingMap(readers, [&content](const std::unique_ptr<ListReader> &reader) { reader->join(content); });
+    WorkThreads::forEach(qsizetype(readers.size()), [&content, &readers](qsizetype r) { readers[std::size_t(r)]->join(content); });
     return content;
 }
 

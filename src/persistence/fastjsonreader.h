@@ -20,10 +20,6 @@ class SecretCodec;
 // takes. Either way the outcome is that of Qt's parser.
 namespace FastJsonReader {
 
-// The record lists read straight from the text, each entry counted
-// against the load's bound on entries without content.
-QByteArrayList recordListKeys();
-
 // Bytes the parser may read past the text. A buffer with this much spare
 // capacity beyond its size is parsed in place; any other is copied first.
 std::size_t padding();

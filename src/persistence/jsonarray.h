@@ -3,8 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
-#include <QtConcurrent/QtConcurrentMap>
 
+#include "foundation/workthreads.h"
 #include "model/loadlimits.h"
 
 #include <algorithm>
@@ -18,10 +18,10 @@
 // its entries without content (EmptyEntryCount), a list that takes the
 // count past its bound is not read at all.
 //
-// Large lists are written in chunks on the global thread pool: each record
-// converts on its own, the lists are only read, and the results are joined
-// in list order. The calling thread takes part, so this also works when
-// called from a pool thread.
+// Large lists are written in chunks on a few threads: each record converts
+// on its own, the lists are only read, and the results are joined in list
+// order. The calling thread takes part, and does it all when no thread can
+// be started.
 
 // The entries without content of one load, over all the threads it reads
 // on. A reading thread takes part while an EmptyEntryCount::Scope is open.
@@ -101,14 +101,14 @@ QList<Result> convertInChunks(qsizetype count, Convert convert)
     std::vector<std::pair<qsizetype, qsizetype>> chunks;
     for (qsizetype begin = 0; begin < count; begin += chunkSize)
         chunks.emplace_back(begin, std::min(count, begin + chunkSize));
-    const QList<QList<Result>> parts =
-        QtConcurrent::blockingMapped<QList<QList<Result>>>(chunks, [&convert](const std::pair<qsizetype, qsizetype> &range) {
-            QList<Result> part;
-            part.reserve(range.second - range.first);
-            for (qsizetype i = range.first; i < range.second; ++i)
-                part.append(convert(i));
-            return part;
-        });
+    std::vector<QList<Result>> parts(chunks.size());
+    WorkThreads::forEach(qsizetype(chunks.size()), [&convert, &chunks, &parts](qsizetype c) {
+        const std::pair<qsizetype, qsizetype> &range = chunks[std::size_t(c)];
+        QList<Result> &part = parts[std::size_t(c)];
+        part.reserve(range.second - range.first);
+        for (qsizetype i = range.first; i < range.second; ++i)
+            part.append(convert(i));
+    });
     for (const QList<Result> &part : parts)
         results.append(part);
     return results;

@@ -1,17 +1,17 @@
 #include "persistence/jsonmembers.h"
 
 #include "foundation/atomicfile.h"
+#include "foundation/workthreads.h"
 #include "persistence/jsonarray.h"
 
-#include <QFuture>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <vector>
 
 // A small member is written as the document {key: value} makes it, less
@@ -79,10 +79,11 @@ QJsonObject JsonMembers::toObject() const
     return root;
 }
 
-bool JsonMembers::write(QIODevice &device, QString *reason, QThreadPool *pool) const
+bool JsonMembers::write(QIODevice &device, QString *reason, WorkerPool *pool) const
 {
+    std::optional<WorkerPool> ownPool;
     if (!pool)
-        pool = QThreadPool::globalInstance();
+        pool = &ownPool.emplace();
     QStringList keys = m_values.keys();
     keys << m_lists.keys();
     std::sort(keys.begin(), keys.end());
@@ -103,12 +104,25 @@ bool JsonMembers::write(QIODevice &device, QString *reason, QThreadPool *pool) c
     // Batches are made ahead on the pool, a bounded number at a time, and
     // written in file order as they are done.
     const size_t ahead = size_t(std::max(2, pool->maxThreadCount() + 1));
-    std::deque<QFuture<QByteArray>> made;
+    struct Made {
+        std::shared_ptr<QByteArray> text;
+        WorkerPool::TaskHandle task;
+    };
+    std::deque<Made> made;
     size_t launched = 0;
     size_t written = 0;
     const auto launch = [&] {
         while (launched < batches.size() && made.size() < ahead) {
-            made.push_back(QtConcurrent::run(pool, batchText, batches[launched]));
+            auto text = std::make_shared<QByteArray>();
+            const Batch batch = batches[launched];
+            const WorkerPool::TaskHandle task = pool->post([text, batch] { *text = batchText(batch); });
+            try {
+                made.push_back(Made{text, task});
+            } catch (...) {
+                // Not left to read the lists after the write.
+                pool->drop(task);
+                throw;
+            }
             ++launched;
         }
     };
@@ -116,18 +130,14 @@ bool JsonMembers::write(QIODevice &device, QString *reason, QThreadPool *pool) c
     // ends, by an error or by an exception such as a lack of memory, those
     // still running are waited for before anything is let go.
     struct WaitForBatches {
-        std::deque<QFuture<QByteArray>> &running;
+        WorkerPool &pool;
+        std::deque<Made> &running;
         ~WaitForBatches()
         {
-            for (QFuture<QByteArray> &future : running) {
-                try {
-                    future.waitForFinished();
-                } catch (...) {
-                    // Its exception is not the one that ends the write.
-                }
-            }
+            for (const Made &batch : running)
+                pool.drop(batch.task);
         }
-    } waitForBatches{made};
+    } waitForBatches{*pool, made};
     const auto fail = [] { return false; };
 
     if (keys.isEmpty())
@@ -150,7 +160,8 @@ bool JsonMembers::write(QIODevice &device, QString *reason, QThreadPool *pool) c
             return fail();
         const qsizetype count = m_lists.value(keys.at(k)).count;
         for (qsizetype done = 0; done < count;) {
-            const QByteArray text = made.front().result();
+            pool->wait(made.front().task);
+            const QByteArray text = std::move(*made.front().text);
             made.pop_front();
             const Batch &batch = batches[written++];
             launch();

@@ -12,7 +12,7 @@
 #include <type_traits>
 
 class QIODevice;
-class QThreadPool;
+class WorkerPool;
 
 // The members of the data file's top-level object while they are put
 // together. A small member is kept as its value; a record list is kept as
@@ -60,9 +60,9 @@ public:
     // The object's text, byte for byte what QJsonDocument::Indented makes of
     // toObject(), written to the device piece by piece: at no time is more
     // than a few batches of records held as objects or text. The batches
-    // are made on `pool` (null: the global one). False when a write fails,
+    // are made on `pool` (null: one of the write's own). False when a write fails,
     // with the system's reason in `reason` (when given).
-    bool write(QIODevice &device, QString *reason = nullptr, QThreadPool *pool = nullptr) const;
+    bool write(QIODevice &device, QString *reason = nullptr, WorkerPool *pool = nullptr) const;
 
 private:
     // A record of a list in the file: {"key": [record, ...]} in the root.

@@ -16,19 +16,24 @@ inline bool isJsonSpace(char c)
 // nothing after it) and whether its "rooms" or "bookings" hold anything.
 // It checks the structure, not every token: enough to tell a whole file
 // from a cut-off or foreign one before it becomes a backup. It can also
-// count, as the text passes, the entries of some record lists that
-// certainly say nothing (any non-object, or an object whose members are
-// all 0, -0, null, false, "", [] or {}), so that a packed file of such
-// entries is refused before its text is held; the reader's own count,
-// which also takes 0.0 and the like, stays the exact one.
+// count, as the text passes, the entries of the record lists that say
+// nothing (any non-object, or an object whose members are all null, false,
+// a zero in any form, "", [] or {}), by the reader's rule: every list at
+// the root and the lists named inside their entries. So a packed file of
+// such entries is refused before its text is held.
 class JsonOutline
 {
 public:
     void feed(const char *data, qsizetype size);
     void feed(const QByteArray &bytes) { feed(bytes.constData(), bytes.size()); }
 
-    // Before the first piece: the root members whose entries are counted.
-    void countBlankEntriesIn(const QByteArrayList &listKeys) { m_countedLists = listKeys; }
+    // Before the first piece: counts the entries of every list at the root
+    // and of the lists of these names inside their entries.
+    void countBlankEntries(const QByteArrayList &nestedListKeys)
+    {
+        m_counting = true;
+        m_nestedLists = nestedListKeys;
+    }
     // So far; of a list whose name stands twice only the last one counts.
     qint64 blankEntries() const { return m_blankTotal + m_listBlank; }
 
@@ -40,12 +45,25 @@ public:
     static bool ofFile(const QString &path, JsonOutline *outline, QString *reason = nullptr);
 
 private:
-    // Where a member value of an entry of a counted list stands.
+    // Where a member value of the innermost entry stands.
     enum class Value { None, Expected, String, Opened, Scalar };
 
     void key(char c);
-    void startList();
+    void startList(bool root);
+    void startScalar(char c);
+    void scalar(char c);
     void finishScalar();
+    void count(char c);
+    void close();
+
+    // The counted lists and their entries that are open, outermost first:
+    // a root list, an entry, a nested list, an entry.
+    struct Frame {
+        bool entry = false;
+        int depth = 0;      // the depth inside it
+        bool blank = true;  // of an entry: nothing said so far
+    };
+    static constexpr int kFrames = 4;
 
     int m_depth = 0;
     bool m_started = false;
@@ -61,15 +79,30 @@ private:
     bool m_watchArray = false; // "[" of rooms or bookings just seen
     bool m_holdsData = false;
 
-    QByteArrayList m_countedLists;
+    bool m_counting = false;
+    QByteArrayList m_nestedLists;
     QHash<QByteArray, qint64> m_blankByList;
     qint64 m_blankTotal = 0; // of the lists read to their end
-    qint64 m_listBlank = 0;  // of the one being read
-    QByteArray m_list; // the counted list being read, or empty
-    bool m_entryExpected = false;
-    bool m_inEntry = false;
-    bool m_entryBlank = false;
+    qint64 m_listBlank = 0;  // of the root list being read
+    QByteArray m_list;       // its name
+    Frame m_frames[kFrames];
+    int m_open = 0;
+    bool m_elementExpected = false; // in the innermost list
+    bool m_memberExpected = false;  // in the innermost entry: a name next
+    bool m_readingMember = false;
+    QByteArray m_member;
     Value m_value = Value::None;
-    char m_scalar[8] = {};
-    int m_scalarLength = 0;
+    // The number being read: whether a digit of its mantissa is not 0, and
+    // the power of ten of its first such digit, exponent included.
+    bool m_nonZero = false;
+    bool m_inFraction = false;
+    bool m_inExponent = false;
+    bool m_exponentNegative = false;
+    qint64 m_exponent = 0;
+    qint64 m_leading = 0;
+    bool m_numberWord = false; // true, false or null rather than a number
+    char m_word[6] = {};
+    int m_wordLength = 0;
+    int m_owner = 0; // the frame of the entry whose member value is read
+    bool m_nestedStart = false;
 };

@@ -86,7 +86,7 @@ QJsonObject JsonPersistence::contentToJson(const ModelData &content, const Secre
 }
 
 bool JsonPersistence::writeContent(const ModelData &content, QIODevice &device, QString *reason,
-                                   QThreadPool *pool, const SecretCodec *codec)
+                                   WorkerPool *pool, const SecretCodec *codec)
 {
     JsonMembers root;
     writeMembers(root, content, codec);

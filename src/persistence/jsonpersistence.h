@@ -14,7 +14,7 @@
 class JsonMembers;
 class SecretCodec;
 class QIODevice;
-class QThreadPool;
+class WorkerPool;
 
 // Reader and writer of the data file. The file is one JSON object whose
 // members are the model's collections and settings groups; the
@@ -126,10 +126,10 @@ public:
     // As its text (the bytes QJsonDocument::Indented makes of the tree),
     // written to an open device a batch of records at a time, so that no
     // tree or text of the whole file is ever held. The batches are made on
-    // `pool` (null: the global one). False when a write fails, with the
+    // `pool` (null: one of the write's own). False when a write fails, with the
     // system's reason in `reason` (when given).
     static bool writeContent(const ModelData &content, QIODevice &device, QString *reason = nullptr,
-                             QThreadPool *pool = nullptr, const SecretCodec *codec = nullptr);
+                             WorkerPool *pool = nullptr, const SecretCodec *codec = nullptr);
     static ModelData contentFromJson(const QJsonObject &root, const SecretCodec *codec = nullptr);
 
     // Settings groups: the top-level key of each group, in file order,

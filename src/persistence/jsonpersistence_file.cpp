@@ -60,6 +60,10 @@ bool looksCompressed(const QByteArray &bytes)
 // More than any data file of ours; a length beyond it is refused unread.
 constexpr quint64 kMaxPlainBytes = quint64(512) * 1024 * 1024;
 
+// The record lists inside records: an invoice's payments and positions,
+// an offer's or confirmation's positions, a payment plan's entries.
+const QByteArrayList kNestedRecordLists = {"payments", "positions", "entries"};
+
 enum class Inflated { Ok, Damaged, TooLarge, TooManyEmptyEntries };
 
 // Inflates piece by piece, so that memory follows what the stream holds and
@@ -82,7 +86,7 @@ Inflated inflateCompressed(const QByteArray &bytes, QByteArray &plain, qint64 &e
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData() + 4));
     stream.avail_in = uInt(bytes.size() - 4);
     JsonOutline outline;
-    outline.countBlankEntriesIn(FastJsonReader::recordListKeys());
+    outline.countBlankEntries(kNestedRecordLists);
     const qint64 allowed = LoadLimits::allowedEmptyEntries(qint64(declared));
     constexpr quint64 chunk = 1024 * 1024;
     QByteArray counted; // the one piece held once the text is given up
@@ -178,7 +182,7 @@ private:
 // counted against the size of the text, and turns a lack of memory into a
 // refusal. Content only comes out of a read that succeeded within bounds.
 template<typename Read>
-bool readBounded(qint64 textBytes, ModelData &content, QString &error, Read read)
+bool readBounded(qint64 textBytes, ModelData &content, QString &error, const QString &path, Read read)
 {
     EmptyEntryCount count(textBytes);
     const EmptyEntryCount::Scope scope(&count);
@@ -187,7 +191,7 @@ bool readBounded(qint64 textBytes, ModelData &content, QString &error, Read read
             ModelData result;
             const bool ok = read(result, error);
             if (count.exceeded()) {
-                error = LoadLimits::tooManyEmptyEntriesInFile(count.count());
+                error = LoadLimits::tooManyEmptyEntriesInFile(count.count(), path);
                 return false;
             }
             if (ok)
@@ -202,11 +206,13 @@ bool readBounded(qint64 textBytes, ModelData &content, QString &error, Read read
 
 } // namespace
 
-bool JsonPersistence::contentFromText(const QByteArray &text, ModelData &content, QString &error,
-                                      const SecretCodec *codec)
+namespace {
+
+bool contentOfText(const QByteArray &text, ModelData &content, QString &error, const SecretCodec *codec,
+                   const QString &path)
 {
     error.clear();
-    return readBounded(text.size(), content, error, [&text, codec](ModelData &read, QString &reason) {
+    return readBounded(text.size(), content, error, path, [&text, codec](ModelData &read, QString &reason) {
         if (std::optional<ModelData> fast = FastJsonReader::contentFromText(text, codec)) {
             read = std::move(*fast);
             return true;
@@ -214,12 +220,20 @@ bool JsonPersistence::contentFromText(const QByteArray &text, ModelData &content
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-            reason = tr("JSON-Fehler: %1").arg(parseError.errorString());
+            reason = JsonPersistence::tr("JSON-Fehler: %1").arg(parseError.errorString());
             return false;
         }
-        read = contentFromJson(document.object(), codec);
+        read = JsonPersistence::contentFromJson(document.object(), codec);
         return true;
     });
+}
+
+} // namespace
+
+bool JsonPersistence::contentFromText(const QByteArray &text, ModelData &content, QString &error,
+                                      const SecretCodec *codec)
+{
+    return contentOfText(text, content, error, codec, QString());
 }
 
 namespace {
@@ -259,7 +273,7 @@ bool readPlainFile(const QString &path, ModelData &content, QString &error, cons
         if (mapped) {
             const QByteArray view = QByteArray::fromRawData(mapped, qsizetype(size));
             bool taken = false;
-            const bool ok = readBounded(size, content, error, [&view, &taken, codec](ModelData &read, QString &) {
+            const bool ok = readBounded(size, content, error, path, [&view, &taken, codec](ModelData &read, QString &) {
                 std::optional<ModelData> fast = FastJsonReader::contentFromMappedText(view, codec);
                 taken = fast.has_value();
                 if (taken)
@@ -292,7 +306,7 @@ bool readPlainFile(const QString &path, ModelData &content, QString &error, cons
         return false;
     }
     file.close();
-    return JsonPersistence::contentFromText(bytes, content, error, codec);
+    return contentOfText(bytes, content, error, codec, path);
 }
 
 // The reader's out-of-memory message knows no path; here it names the file.
@@ -460,15 +474,17 @@ bool readPackedFile(const QString &path, ModelData &content, QString &error, boo
         qint64 emptyEntries = 0;
         const Inflated inflated = inflateCompressed(packed, plain, emptyEntries);
         if (inflated == Inflated::TooManyEmptyEntries) {
-            error = LoadLimits::tooManyEmptyEntriesInFile(emptyEntries);
+            error = LoadLimits::tooManyEmptyEntriesInFile(emptyEntries, path);
             return false;
         }
         if (inflated == Inflated::TooLarge) {
-            error = JsonPersistence::tr("Die Datei ist zu groß zum Entpacken (mehr als %1 MB).").arg(kMaxPlainBytes / (1024 * 1024));
+            error = JsonPersistence::tr("Die Datei ist zu groß zum Entpacken (mehr als %1 MB): %2")
+                        .arg(kMaxPlainBytes / (1024 * 1024))
+                        .arg(QDir::toNativeSeparators(path));
             return false;
         }
         if (inflated != Inflated::Ok || plain.isEmpty()) {
-            error = JsonPersistence::tr("Fehler beim Dekomprimieren der Datei.");
+            error = JsonPersistence::tr("Fehler beim Dekomprimieren der Datei: %1").arg(QDir::toNativeSeparators(path));
             return false;
         }
         plain.reserve(plain.size() + qsizetype(FastJsonReader::padding()));
@@ -476,7 +492,7 @@ bool readPackedFile(const QString &path, ModelData &content, QString &error, boo
         error = LoadLimits::outOfMemory();
         return false;
     }
-    return JsonPersistence::contentFromText(plain, content, error, codec);
+    return contentOfText(plain, content, error, codec, path);
 }
 
 } // namespace

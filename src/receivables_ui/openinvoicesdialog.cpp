@@ -10,9 +10,9 @@
 #include "receivables_ui/paymenttrackingdialog.h"
 
 #include "documents/documentprinter.h"
-#include "documents/documenttemplateengine.h"
-#include "documents/invoicedocumenttemplate.h"
+#include "documents/invoicedocumenthtml.h"
 #include "documents_ui/documentprintdialogs.h"
+#include "documents_ui/documentviewerframe.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
@@ -251,8 +251,9 @@ void OpenInvoicesDialog::setInvoicePaidState(int invoiceId, const QString &actio
 
 QString OpenInvoicesDialog::invoiceHtml(int invoiceId) const
 {
-    // With the QR-bill when the house has a Swiss account.
-    return DocumentTemplateEngine(m_store).invoicePage(invoiceId, true);
+    // The viewer's paper page, with the QR-bill when the house has a Swiss
+    // account.
+    return DocumentViewerFrame::paperPage(InvoiceDocumentHtml::load(m_store, invoiceId));
 }
 
 void OpenInvoicesDialog::viewInvoice(int invoiceId)

@@ -1,8 +1,8 @@
 #include "session/documentupkeeprunner.h"
 
+#include "foundation/workthreads.h"
 #include "model/datastore.h"
 
-#include <QtConcurrent>
 
 DocumentUpkeepRunner::DocumentUpkeepRunner(QObject *parent)
     : QObject(parent)
@@ -11,7 +11,7 @@ DocumentUpkeepRunner::DocumentUpkeepRunner(QObject *parent)
     connect(m_watcher, &QFutureWatcher<DocumentUpkeep>::finished, this, &DocumentUpkeepRunner::onFound);
 }
 
-// The pool thread holds only its snapshot: it may finish after this.
+// The thread holds only its snapshot: it may finish after this.
 DocumentUpkeepRunner::~DocumentUpkeepRunner() = default;
 
 void DocumentUpkeepRunner::start(const std::shared_ptr<DataStore> &model)
@@ -20,7 +20,7 @@ void DocumentUpkeepRunner::start(const std::shared_ptr<DataStore> &model)
         return;
     m_model = model;
     m_watcher->setFuture(
-        QtConcurrent::run(QThreadPool::globalInstance(), &InvoiceService::findDocumentUpkeep, model->snapshot()));
+        WorkThreads::run([content = model->snapshot()] { return InvoiceService::findDocumentUpkeep(content); }));
 }
 
 bool DocumentUpkeepRunner::isRunning() const

@@ -6,6 +6,7 @@
 #include "session/housesession.h"
 #include "exchange/backupimport.h"
 #include "foundation/atomicfile.h"
+#include "foundation/workthreads.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/editgate.h"
@@ -15,7 +16,6 @@
 
 #include <QFileInfo>
 #include <QTimer>
-#include <QtConcurrent>
 
 HouseFile::HouseFile(HouseSession &session, const QString &dataDir, const QString &filePath, QObject *parent)
     : QObject(parent)
@@ -190,8 +190,10 @@ bool HouseFile::startLoad()
     m_readDone = false;
     m_loadWatcher = new QFutureWatcher<LoadedStoreResult>(this);
     connect(m_loadWatcher, &QFutureWatcher<LoadedStoreResult>::finished, this, &HouseFile::onReadFinished);
-    m_loadWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), &HouseFile::loadFile, m_filePath,
-                                               m_session.secretCodec()));
+    // Without a thread to be had, read here; the watcher still reports
+    // the end from the event loop.
+    m_loadWatcher->setFuture(WorkThreads::run(
+        [path = m_filePath, codec = m_session.secretCodec()] { return loadFile(path, codec); }));
     return true;
 }
 

@@ -6,9 +6,10 @@
 #include "storage/sqlitestatement.h"
 #include "storage/sqlitetables.h"
 #include "storage/storagesecrets.h"
+#include "foundation/workthreads.h"
 
 #include <QHash>
-#include <QThread>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
@@ -244,13 +245,24 @@ bool SQLiteStorage::loadAll(QSqlDatabase &db, const QString &path, QString &erro
             && (step = 13,
                 readLinesByOwner(c, SqliteTables::invoicePayments(), "invoice_id", invoicePayments, e));
     };
-    std::vector<std::unique_ptr<QThread>> threads;
+    // A part no thread can be started for is read here after the rest.
+    std::vector<std::function<void()>> reads;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const QString connection = connectionName("load") + QStringLiteral("_%1").arg(i);
         ReadPart *part = &parts[i];
-        threads.emplace_back(QThread::create([part, path, connection] { runPart(*part, path, connection); }));
-        threads.back()->start();
+        reads.emplace_back([part, path, connection] { runPart(*part, path, connection); });
     }
+    std::vector<std::thread> threads(reads.size());
+    std::vector<bool> started(reads.size(), false);
+    // They write into this object: however the rest ends, they end first.
+    const auto joinStarted = qScopeGuard([&threads] {
+        for (std::thread &thread : threads) {
+            if (thread.joinable())
+                thread.join();
+        }
+    });
+    for (std::size_t i = 0; i < reads.size(); ++i)
+        started[i] = WorkThreads::tryStart(threads[i], reads[i]);
 
     // The rest here, on this connection, meanwhile.
     ReadPart rest;
@@ -283,8 +295,12 @@ bool SQLiteStorage::loadAll(QSqlDatabase &db, const QString &path, QString &erro
     if (!restOk)
         rest.failedStep = step;
 
-    for (const auto &thread : threads)
-        thread->wait();
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        if (started[i])
+            threads[i].join();
+        else
+            reads[i]();
+    }
 
     const ReadPart *failed = rest.failedStep ? &rest : nullptr;
     for (const ReadPart &part : parts) {

@@ -147,9 +147,12 @@ private slots:
         QCOMPARE(auth.authenticate(next(), &waitMs), R::Throttled);
         QCOMPARE(waitMs, 1000 - 100);
         QCOMPARE(auth.authenticate(request({}, local)), R::Throttled);
-        // Others on the same address are let in, with the key or a token.
-        QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}}, local)), R::Authenticated);
-        QCOMPARE(auth.authenticate(request({{"authorization", "Bearer a.rw"}}, local)), R::Authenticated);
+        // Within the wait nothing is tried: a right key or token would tell
+        // the guesser it found one.
+        const int validated = validator->calls;
+        QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}}, local)), R::Throttled);
+        QCOMPARE(auth.authenticate(request({{"authorization", "Bearer a.rw"}}, local)), R::Throttled);
+        QCOMPARE(validator->calls, validated);
         // Another peer counts apart.
         QCOMPARE(auth.authenticate(request({{"x-api-key", "guess"}}, "10.0.0.6")), R::Refused);
         // Each guess that gets through doubles the wait for the next one.
@@ -164,6 +167,36 @@ private slots:
         // A quiet minute forgives.
         clock += 60000;
         QCOMPARE(auth.authenticate(next()), R::Refused);
+    }
+
+    // A guesser as fast as it can go: inside the wait every guess is
+    // refused untried, the right key among them; after it the key holds.
+    void guessesInsideTheWaitAreNotTried()
+    {
+        auto validator = std::make_shared<FakeValidator>();
+        validator->tokens.insert("a.rw", token({"read", "write"}));
+        qint64 clock = 1000000;
+        ApiAuthenticator auth;
+        auth.setClock([&clock] { return clock; });
+        auth.setApiKey("secret");
+        auth.setValidator(validator);
+        for (int i = 0; i < ApiAuthenticator::maxFailuresPerMinute; ++i)
+            QCOMPARE(auth.authenticate(request({{"x-api-key", QStringLiteral("g%1").arg(i)}})), R::Refused);
+        qint64 firstWait = 0;
+        for (int i = 0; i < 300; ++i) {
+            const QString guess = i == 150 ? QStringLiteral("secret") : QStringLiteral("h%1").arg(i);
+            qint64 waitMs = 0;
+            QCOMPARE(auth.authenticate(request({{"x-api-key", guess}}), &waitMs), R::Throttled);
+            QVERIFY(waitMs > 0);
+            firstWait = i == 0 ? waitMs : firstWait;
+            QCOMPARE(waitMs, firstWait - i); // nothing tried, so the wait does not grow
+            clock += 1;
+        }
+        QCOMPARE(auth.authenticate(request({{"authorization", "Bearer a.rw"}})), R::Throttled);
+        QCOMPARE(validator->calls, 0);
+        clock += 1000;
+        QCOMPARE(auth.authenticate(request({{"x-api-key", "secret"}})), R::Authenticated);
+        QCOMPARE(auth.authenticate(request({{"authorization", "Bearer a.rw"}})), R::Authenticated);
     }
 
     void manyGuessesStayBounded()

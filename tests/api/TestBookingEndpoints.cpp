@@ -308,6 +308,7 @@ private slots:
         QTest::newRow("overlap") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-03-09T15:00:00","end_date":"2026-03-12T11:00:00"})" << 409 << "Room is not available for the requested period";
         QTest::newRow("end equals start") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-01T15:00:00"})" << 400 << "start_date must be before end_date";
         QTest::newRow("room as text") << R"({"room_id":"%r1","guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00"})" << 400 << "Invalid room_id: must be a whole number";
+        QTest::newRow("room beyond int") << R"({"room_id":2147483648,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00"})" << 400 << "Invalid room_id: must be from 0 to 2147483647";
         QTest::newRow("room 0") << R"({"room_id":0,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00"})" << 400 << "Missing required fields: room_id, guest_id, start_date, end_date";
         QTest::newRow("bad date") << R"({"room_id":%r1,"guest_id":%g1,"start_date":"1. Mai","end_date":"2026-05-02T11:00:00"})" << 400 << "Invalid date format. Use ISO 8601 (YYYY-MM-DDTHH:MM:SS)";
         QTest::newRow("no room") << R"({"room_id":9999,"guest_id":%g1,"start_date":"2026-05-01T15:00:00","end_date":"2026-05-02T11:00:00"})" << 404 << "Room not found";

@@ -92,12 +92,15 @@ const char *const kBookingSchemaMembers[] = {
     "id", "room_id", "guest_id", "start_date", "end_date", "status", "adults", "children", "price_per_night",
     "currency_code", "nights", "total_price", "notes", "group_id", "package_id", "label_id", "created_at",
     "updated_at", "guest", "room", "_links"};
+// Every member the body is read for; the group, package and label only
+// for a new booking.
 const char *const kBookingInputMembers[] = {
     "room_id", "guest_id", "start_date", "end_date", "adults", "children", "price_per_night", "status", "notes",
-    "group_id", "package_id", "label_id"};
+    "currency_code", "group_id", "package_id", "label_id", "agent_id", "commission_rate"};
 const char *const kBookingRequired[] = {"room_id", "guest_id", "start_date", "end_date"};
 const char *const kBookingChangeMembers[] = {
-    "room_id", "guest_id", "start_date", "end_date", "adults", "children", "price_per_night", "status", "notes"};
+    "room_id", "guest_id", "start_date", "end_date", "adults", "children", "price_per_night", "status", "notes",
+    "currency_code", "agent_id", "commission_rate"};
 const char *const kListDocumentHeaders[] = {"ID", "Gast", "Zimmer", "Ankunft", "Abreise", "Status"};
 const char *const kRevenueDocumentHeaders[] = {"Buchung", "Gast", "Zimmer", "Umsatz"};
 // The guest portal keeps the house's notes back.
@@ -106,7 +109,9 @@ const char *const kPortalMembers[] = {"booking_id", "status", "arrival", "depart
 const char *const kPortalPriceMembers[] = {"total", "per_night", "currency"};
 const char *const kPortalGuestMembers[] = {"display_name", "language"};
 // A new guest and a change take the same body.
-const char *const kGuestInputMembers[] = {"first_name", "last_name"};
+const char *const kGuestInputMembers[] = {"first_name", "last_name", "is_company", "company_name", "street",
+                                          "zip", "city", "country", "email", "phone", "birthday", "discount",
+                                          "notes"};
 // The short guest a booking embeds; the guest's schema adds the count.
 const char *const kGuestShortMembers[] = {"id", "first_name", "last_name", "full_name", "display_name"};
 const char *const kGuestSchemaMembers[] = {"id", "first_name", "last_name", "full_name", "display_name",

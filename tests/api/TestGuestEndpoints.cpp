@@ -185,6 +185,7 @@ private slots:
             << QStringLiteral(R"({"first_name":"Mia","last_name":"Kurz","email":"%1@example.com"})").arg(QString(10000, QLatin1Char('m'))).toUtf8()
             << 400 << "Invalid email: must be at most 254 characters";
         QTest::newRow("e-mail not an address") << QByteArray(R"({"first_name":"Mia","last_name":"Kurz","email":"not an address"})") << 400 << "Invalid email: must be an e-mail address";
+        QTest::newRow("e-mail with an empty domain label") << QByteArray(R"({"first_name":"Mia","last_name":"Kurz","email":"a@example..org"})") << 400 << "Invalid email: must be an e-mail address";
         QTest::newRow("notes of 10,001 characters")
             << QStringLiteral(R"({"first_name":"Mia","last_name":"Kurz","notes":"%1"})").arg(QString(10001, QLatin1Char('n'))).toUtf8()
             << 400 << "Invalid notes: must be at most 10000 characters";

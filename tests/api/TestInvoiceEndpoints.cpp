@@ -240,6 +240,10 @@ private slots:
         QTest::newRow("date as number") << "open" << QByteArray(R"({"amount":5,"payment_date":20260115})") << 400 << "Invalid payment_date: must be a text";
         QTest::newRow("method as text") << "open" << QByteArray(R"({"amount":5,"payment_method_id":"bar"})") << 400 << "Invalid payment_method_id: must be a whole number";
         QTest::newRow("negative method") << "open" << QByteArray(R"({"amount":5,"payment_method_id":-1})") << 400 << "Invalid payment_method_id: must be at least 0";
+        QTest::newRow("notes as number") << "open" << QByteArray(R"({"amount":5,"notes":42})") << 400 << "Invalid notes: must be a text";
+        QTest::newRow("notes of 10,001 characters")
+            << "open" << QStringLiteral(R"({"amount":5,"notes":"%1"})").arg(QString(10001, QLatin1Char('n'))).toUtf8()
+            << 400 << "Invalid notes: must be at most 10000 characters";
         QTest::newRow("cancelled") << "cancelled" << QByteArray(R"({"amount":5})") << 409 << "Invoice is cancelled";
     }
 
@@ -298,6 +302,13 @@ private slots:
         QTest::newRow("cancelled") << "cancelled" << QByteArray() << 409 << "Invoice is cancelled";
         QTest::newRow("level 0") << "open" << QByteArray(R"({"level":0})") << 400 << "Invalid reminder level. Must be 1, 2 or 3";
         QTest::newRow("level 4") << "open" << QByteArray(R"({"level":4})") << 400 << "Invalid reminder level. Must be 1, 2 or 3";
+        // A level of the wrong type is not taken for none given.
+        QTest::newRow("level as text") << "open" << QByteArray(R"({"level":"x"})") << 400 << "Invalid level: must be a whole number";
+        QTest::newRow("level 1.5") << "open" << QByteArray(R"({"level":1.5})") << 400 << "Invalid level: must be a whole number";
+        QTest::newRow("message as number") << "open" << QByteArray(R"({"message":42})") << 400 << "Invalid message: must be a text";
+        QTest::newRow("message of 10,001 characters")
+            << "open" << QStringLiteral(R"({"message":"%1"})").arg(QString(10001, QLatin1Char('m'))).toUtf8()
+            << 400 << "Invalid message: must be at most 10000 characters";
         QTest::newRow("unknown") << "none" << QByteArray() << 404 << "Invoice not found";
     }
 

@@ -276,7 +276,7 @@ private slots:
         QCOMPARE(granted.load(), 4);
     }
 
-    // Thirty wrong secrets in a row, as a guessing client sends them.
+    // Thirty wrong secrets in a row, each another, as a guesser sends them.
     void wrongClientSecretsAreThrottled()
     {
         const auto attempt = [&](const QString &secret, const QString &peer = "127.0.0.1") {
@@ -289,7 +289,7 @@ private slots:
         int refused = 0, throttled = 0;
         ApiResponse last;
         for (int i = 0; i < 30; ++i) {
-            last = attempt("falsch");
+            last = attempt(QStringLiteral("falsch-%1").arg(i));
             refused += last.statusCode == 400;
             throttled += last.statusCode == 429;
         }
@@ -297,9 +297,12 @@ private slots:
         QCOMPARE(throttled, 30 - FailureThrottle::maxFailuresPerMinute);
         const int seconds = last.headers.value("Retry-After").toInt();
         QVERIFY2(seconds >= 1 && seconds <= 2, qPrintable(last.headers.value("Retry-After")));
-        // The client with its right secret is not held back, nor another peer.
-        QCOMPARE(attempt(m_secret).statusCode, 200);
+        // Within the wait the right secret is not tried either, else it
+        // would end the guessing; another peer counts apart.
+        QCOMPARE(attempt(m_secret).statusCode, 429);
         QCOMPARE(attempt("falsch", "10.0.0.9").statusCode, 400);
+        QTest::qWait(1100);
+        QCOMPARE(attempt(m_secret).statusCode, 200);
         // Unknown clients count the same way.
         for (int i = 0; i < FailureThrottle::maxFailuresPerMinute; ++i)
             m_server->handle(request("POST", "/oauth/token", form({{"grant_type", "client_credentials"},

@@ -175,6 +175,36 @@ private slots:
         QCOMPARE(makeManager()->devices().size(), 20);
     }
 
+    // Each client has its own maxDevicesPerClient; a token another client
+    // registers moves to it and counts there; the client is kept.
+    void devicesPerClient()
+    {
+        const auto of = [this](const QString &token, const QString &client) {
+            PushDevice d = device(token, "web");
+            d.clientId = client;
+            return d;
+        };
+        {
+            auto manager = makeManager();
+            for (int i = 0; i < PushNotificationManager::maxDevicesPerClient; ++i) {
+                QVERIFY(manager->registerDevice(of(QStringLiteral("a%1").arg(i), "A")));
+                if (i < PushNotificationManager::maxDevicesPerClient - 1)
+                    QVERIFY(manager->registerDevice(of(QStringLiteral("b%1").arg(i), "B")));
+            }
+            QVERIFY(!manager->registerDevice(of("a-more", "A")));
+            QVERIFY(manager->registerDevice(of("a5", "A")));
+            QVERIFY(!manager->registerDevice(of("b0", "A")));
+            QVERIFY(manager->registerDevice(of("a0", "B")));
+            QVERIFY(!manager->registerDevice(of("a1", "B")));
+            QVERIFY(manager->registerDevice(of("a-more", "A")));
+            QCOMPARE(manager->devices().size(), 2 * PushNotificationManager::maxDevicesPerClient);
+        }
+        QVERIFY(StoredRegistryWriter::waitForWrites());
+        auto reloaded = makeManager();
+        QCOMPARE(reloaded->findDevice("a0")->clientId, QStringLiteral("B"));
+        QVERIFY(!reloaded->registerDevice(of("b-more", "B")));
+    }
+
     void staleDevicesAndStatistics()
     {
         auto manager = makeManager();

@@ -193,6 +193,9 @@ s = doc["components"]["schemas"]
 g, b, w = (s[n]["properties"] for n in ("GuestInput", "BookingInput", "WebhookInput"))
 print(g["first_name"]["maxLength"], g["last_name"]["maxLength"], b["notes"]["maxLength"], w["url"]["maxLength"],
       w["description"]["maxLength"], "maxLength" in b["start_date"])
+pay, rem, dev = (s[n]["properties"] for n in ("PaymentRequest", "ReminderRequest", "PushDevice"))
+print(g["email"]["maxLength"], b["currency_code"]["maxLength"], pay["notes"]["maxLength"], rem["message"]["maxLength"],
+      rem["level"]["maximum"], dev["token"]["maxLength"], dev["locale"]["maxLength"], ",".join(w["events"]["items"]["enum"]))
 )PY";
         QCOMPARE(TestHttp::run("python3", {"-c", QString::fromUtf8(script)}, &out, first.body), 0);
         QSet<QString> paths;
@@ -204,6 +207,9 @@ print(g["first_name"]["maxLength"], g["last_name"]["maxLength"], b["notes"]["max
                  QStringLiteral("admin http://127.0.0.1:%1/api/v2").arg(m_port));
         // Every text member of a body with the limit the server holds it to.
         QCOMPARE(QString::fromUtf8(out).split('\n').value(2), QStringLiteral("200 200 10000 2048 10000 False"));
+        // The members every route reads, with their limits: checked by Python, not by our reader.
+        QCOMPARE(QString::fromUtf8(out).split('\n').value(3),
+                 QStringLiteral("254 500 10000 10000 3 4096 500 *,booking.created,booking.updated,guest.created,invoice.paid"));
         QVERIFY(!first.body.contains("kein Auth"));
         QVERIFY(!first.body.contains("/oauth2/authorize"));
     }

@@ -98,12 +98,17 @@ private slots:
         auto server = makeServer();
         for (int i = 0; i < ApiAuthenticator::maxFailuresPerMinute; ++i)
             QCOMPARE(TestHttp::get(m_port, "/health", {{"X-API-Key", "guess"}}).status, 401);
-        // The good key is not held back by someone else's failures.
-        QCOMPARE(TestHttp::get(m_port, "/health", {{"X-API-Key", "k-123"}}).status, 200);
         const Answer answer = TestHttp::get(m_port, "/health", {{"X-API-Key", "guess"}});
         QCOMPARE(answer.status, 429);
         // The first hold is short; it grows while the guessing goes on.
         QCOMPARE(answer.headers.value("retry-after"), QStringLiteral("1"));
+        // Within it the good key is not tried either, else it would end the
+        // guessing; once it has passed the key holds again.
+        const Answer held = TestHttp::get(m_port, "/health", {{"X-API-Key", "k-123"}});
+        QCOMPARE(held.status, 429);
+        QCOMPARE(held.headers.value("retry-after"), QStringLiteral("1"));
+        QTest::qWait(1100);
+        QCOMPARE(TestHttp::get(m_port, "/health", {{"X-API-Key", "k-123"}}).status, 200);
     }
 
     void notReadyAnswers503()

@@ -326,7 +326,25 @@ private slots:
         QTest::newRow("no token") << reg << QByteArray(R"({"platform":"ios"})") << "" << 400
                                   << "Missing required fields: token, platform";
         QTest::newRow("token not text") << reg << QByteArray(R"({"token":12,"platform":"ios"})") << "" << 400
-                                        << "Missing required fields: token, platform";
+                                        << "Invalid token: must be a text";
+        // Every member by its type and limit: a token of 4096 characters,
+        // the others of 500.
+        const auto device = [](const char *member, const QJsonValue &value) {
+            QJsonObject body{{"token", "tok-limit"}, {"platform", "ios"}};
+            body.insert(member, value);
+            return QJsonDocument(body).toJson(QJsonDocument::Compact);
+        };
+        QTest::newRow("token of 4097 characters") << reg << device("token", QString(4097, QLatin1Char('t'))) << ""
+                                                  << 400 << "Invalid token: must be at most 4096 characters";
+        QTest::newRow("platform not text") << reg << device("platform", 1) << "" << 400 << "Invalid platform: must be a text";
+        QTest::newRow("user id of 501 characters") << reg << device("user_id", QString(501, QLatin1Char('u'))) << ""
+                                                   << 400 << "Invalid user_id: must be at most 500 characters";
+        QTest::newRow("app version as number") << reg << device("app_version", 2.1) << "" << 400
+                                               << "Invalid app_version: must be a text";
+        QTest::newRow("locale of 501 characters") << reg << device("locale", QString(501, QLatin1Char('l'))) << ""
+                                                  << 400 << "Invalid locale: must be at most 500 characters";
+        QTest::newRow("unregister token not text") << unreg << QByteArray(R"({"token":[1]})") << "" << 400
+                                                   << "Invalid token: must be a text";
         QTest::newRow("register body") << reg << QByteArray("[]") << "" << 400 << "Invalid JSON body";
         QTest::newRow("register needs write") << reg << QByteArray("[]") << "tok.read" << 403
                                               << "Forbidden - insufficient_scope";
@@ -347,6 +365,26 @@ private slots:
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.error(), error);
         QVERIFY(m_push->devices().isEmpty());
+    }
+
+    // A client keeps at most 20 devices; a known token is renewed within
+    // them (other clients: TestPushNotificationManager).
+    void pushDevicesPerClient()
+    {
+        const auto reg = [this](int i) {
+            return call("POST", "/api/v2/push/register",
+                        QStringLiteral(R"({"token":"tok-%1","platform":"web"})").arg(i).toUtf8());
+        };
+        for (int i = 0; i < PushNotificationManager::maxDevicesPerClient; ++i)
+            QCOMPARE(reg(i).status, 201);
+        const Reply full = reg(20);
+        QCOMPARE(full.status, 409);
+        QCOMPARE(full.error(), QStringLiteral("Too many push devices for this client (at most 20)"));
+        QCOMPARE(reg(3).status, 201);
+        QCOMPARE(m_push->devices().size(), 20);
+        QCOMPARE(call("POST", "/api/v2/push/unregister", R"({"token":"tok-0"})").status, 200);
+        QCOMPARE(reg(20).status, 201);
+        QCOMPARE(call("GET", "/api/v2/push/devices").data().value("count").toInt(), 20);
     }
 
     void pushWithoutManager()

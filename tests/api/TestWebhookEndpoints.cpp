@@ -47,6 +47,7 @@ class TestWebhookEndpoints : public QObject
     std::shared_ptr<DataStore> m_model;
     std::unique_ptr<RestApiServer> m_server;
     WebhooksManager *m_manager = nullptr;
+    bool m_rebound = false; // "rebind.example" leads here once set
 
     struct Reply
     {
@@ -86,7 +87,9 @@ class TestWebhookEndpoints : public QObject
         options.retryIntervalMs = 3600 * 1000;
         options.secretKeyFile = m_dir.filePath("secret.key");
         // No name server in the tests: every name stands for a public address.
-        options.resolve = [](const QString &host) {
+        options.resolve = [this](const QString &host) {
+            if (host == QLatin1String("rebind.example"))
+                return QList<QHostAddress>{QHostAddress(m_rebound ? "127.0.0.1" : "203.0.113.10")};
             if (host == QLatin1String("intern.example"))
                 return QList<QHostAddress>{QHostAddress("192.168.1.5")};
             // A name of this machine, as /etc/hosts gives it.
@@ -112,6 +115,8 @@ private slots:
     {
         StoredRegistryWriter::waitForWrites(); // the registry writes in the background
         QSettings().remove("webhooks");
+        QSettings().remove("oauth2/port");
+        m_rebound = false;
         QSettings().setValue("rest_api/rate_limit_tier", 2);
         m_model = std::make_shared<DataStore>();
         m_server = std::make_unique<RestApiServer>(m_model);
@@ -141,12 +146,16 @@ private slots:
         QVERIFY(QRegularExpression("^[0-9a-f]{64}$").match(secret).hasMatch());
         QCOMPARE(m_manager->subscription(a.value("id").toInt())->secret, secret);
 
-        const Reply second = create({{"url", "https://hooks.example.com/b"}, {"events", QJsonArray{"booking.created", 5}},
-                                     {"active", false}, {"description", "Kasse"}});
+        // A name given twice is kept once; a description at its limit.
+        const QString description(10000, QLatin1Char('d'));
+        const Reply second = create({{"url", "https://hooks.example.com/b"},
+                                     {"events", QJsonArray{"booking.created", "invoice.paid", "booking.created"}},
+                                     {"active", false}, {"description", description}});
         QCOMPARE(second.status, 201);
         const QJsonObject b = second.data();
         QCOMPARE(b.value("id").toInt(), a.value("id").toInt() + 1);
-        QCOMPARE(b.value("events").toArray(), (QJsonArray{"booking.created", ""}));
+        QCOMPARE(b.value("events").toArray(), (QJsonArray{"booking.created", "invoice.paid"}));
+        QCOMPARE(b.value("description").toString(), description);
         QCOMPARE(b.value("active").toBool(), false);
         QCOMPARE(create({{"url", "https://hooks.example.com/c"}, {"events", QJsonArray{}}}).data().value("events").toArray(),
                  QJsonArray{"*"});
@@ -179,7 +188,20 @@ private slots:
         const auto url = [](const char *u) { return QJsonDocument(QJsonObject{{"url", u}}).toJson(); };
         QTest::newRow("array body") << QByteArray("[]") << QStringLiteral("Invalid JSON body");
         QTest::newRow("no url") << QByteArray("{}") << invalid;
-        QTest::newRow("url not text") << QByteArray("{\"url\": 7}") << invalid;
+        QTest::newRow("url not text") << QByteArray("{\"url\": 7}") << QStringLiteral("Invalid url: must be a text");
+        // Every member by its type and limit, before the address is looked at.
+        const auto hook = [](const char *member, const QJsonValue &value) {
+            return QJsonDocument(QJsonObject{{"url", "https://hooks.example.com/x"}, {member, value}}).toJson();
+        };
+        const QString eventNames = QStringLiteral("Invalid events: must name only *, booking.created, booking.updated, guest.created, invoice.paid");
+        QTest::newRow("events as one text") << hook("events", "booking.created") << QStringLiteral("Invalid events: must be a list of texts");
+        QTest::newRow("event as number") << hook("events", QJsonArray{42}) << QStringLiteral("Invalid events: must be a list of texts");
+        QTest::newRow("unknown event") << hook("events", QJsonArray{"booking.created", "bogus.event"}) << eventNames;
+        QTest::newRow("event in other case") << hook("events", QJsonArray{"Booking.Created"}) << eventNames;
+        QTest::newRow("active as text") << hook("active", "yes") << QStringLiteral("Invalid active: must be true or false");
+        QTest::newRow("description as number") << hook("description", 42) << QStringLiteral("Invalid description: must be a text");
+        QTest::newRow("description of 10,001 characters") << hook("description", QString(10001, QLatin1Char('d')))
+                                                          << QStringLiteral("Invalid description: must be at most 10000 characters");
         QTest::newRow("file") << url("file:///etc/passwd") << invalid;
         QTest::newRow("data") << url("data:text/plain,hello") << invalid;
         QTest::newRow("ftp") << url("ftp://example.com/x") << invalid;
@@ -221,6 +243,39 @@ private slots:
         QCOMPARE(create({{"url", QStringLiteral("http://lan.example:%1/").arg(m_server->port())}}).error(), own);
         QCOMPARE(create({{"url", "http://frontdesk.example:18791/oauth/token"}}).error(), own);
         QCOMPARE(create({{"url", "http://frontdesk.example:9/hook"}}).status, 201);
+    }
+
+    // A name that was public when subscribed and leads here when an event
+    // is delivered: neither the REST nor the OAuth2 port is reached, and
+    // nothing is tried again.
+    void ownServersRefusedAtDelivery()
+    {
+        FakeHttpServer oauth; // listens where the OAuth2 server would
+        QSettings().setValue("oauth2/port", oauth.serverPort());
+        m_server.reset();
+        m_server = std::make_unique<RestApiServer>(m_model);
+        m_server->setApiKey("key");
+        m_server->setDataReady(true);
+        QVERIFY(m_server->start(TestHttp::freePort()));
+        attachManager(true);
+        QCOMPARE(create({{"url", QStringLiteral("http://rebind.example:%1/api/v2/bookings").arg(m_server->port())}}).status, 201);
+        QCOMPARE(create({{"url", QStringLiteral("http://rebind.example:%1/oauth/token").arg(oauth.serverPort())}}).status, 201);
+
+        m_rebound = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused: Webhooks an die eigenen Server"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused: Webhooks an die eigenen Server"));
+        m_manager->trigger("booking.created", {{"id", 1}});
+        QTRY_COMPARE(m_manager->deliveryHistory().size(), 2);
+        for (const WebhookDelivery &delivery : m_manager->deliveryHistory()) {
+            QVERIFY(!delivery.success);
+            QCOMPARE(delivery.lastError, QStringLiteral("Webhooks an die eigenen Server dieses Programms sind nicht erlaubt."));
+        }
+        QVERIFY(m_manager->pendingDeliveries().isEmpty());
+        QTest::qWait(100);
+        QVERIFY(oauth.requests.isEmpty());
+        // Subscribed now, the name is refused at once.
+        QCOMPARE(create({{"url", QStringLiteral("http://rebind.example:%1/").arg(m_server->port())}}).error(),
+                 QStringLiteral("Webhook URL must not point to this program's own server"));
     }
 
     void scopesAndMissingManager()

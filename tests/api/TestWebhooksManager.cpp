@@ -229,6 +229,52 @@ private slots:
         QCOMPARE(server.requests.size(), 1);
     }
 
+    // Local targets allowed, a name public when subscribed that points
+    // here at delivery: the program's own ports are refused on the address
+    // resolved then, once looked up, not retried; another port is reached.
+    void ownServersAreRefusedAtDelivery()
+    {
+        FakeHttpServer own({200});
+        FakeHttpServer other({204});
+        auto manager = makeManager();
+        manager->setOwnServers([&own] {
+            WebhookTarget::OwnServers servers;
+            servers.ports = {own.serverPort(), 1};
+            return servers;
+        });
+        const QString ownUrl = QStringLiteral("http://rebind.example:%1/api/v2/bookings").arg(own.serverPort());
+        const QString otherUrl = QStringLiteral("http://rebind.example:%1/hook").arg(other.serverPort());
+        QVERIFY(manager->addSubscription(subscriber(ownUrl, {"*"})) > 0);
+        QVERIFY(manager->addSubscription(subscriber(otherUrl, {"*"})) > 0);
+
+        m_names["rebind.example"] = {QHostAddress("127.0.0.1")};
+        m_lookups.clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Webhook delivery .* of subscription 1 refused: "
+                                                              "Webhooks an die eigenen Server"));
+        manager->trigger("booking.created", {{"id", 1}});
+        QTRY_COMPARE(manager->deliveryHistory().size(), 2);
+        QCOMPARE(m_lookups, (QStringList{"rebind.example", "rebind.example"}));
+        for (const WebhookDelivery &delivery : manager->deliveryHistory()) {
+            if (delivery.subscriptionId == 1) {
+                QVERIFY(!delivery.success);
+                QCOMPARE(delivery.lastError, WebhookTarget::ownServerReason());
+            } else {
+                QVERIFY2(delivery.success, qPrintable(delivery.lastError));
+            }
+        }
+        QVERIFY(manager->pendingDeliveries().isEmpty());
+        QCOMPARE(other.requests.size(), 1);
+        QCOMPARE(other.requests.first().headers.value("host"),
+                 QStringLiteral("rebind.example:%1").arg(other.serverPort()).toUtf8());
+        QTest::qWait(100);
+        QVERIFY(own.requests.isEmpty());
+
+        // Nor by the name of this machine, nor once the port is asked anew.
+        QVERIFY(manager->addSubscription(subscriber("http://localhost:1/oauth/token", {"*"})) == 0);
+        manager->setOwnServers(nullptr);
+        QVERIFY(manager->addSubscription(subscriber("http://localhost:1/oauth/token", {"*"})) > 0);
+    }
+
     void subscriptionsPersistWithProtectedSecrets()
     {
         {

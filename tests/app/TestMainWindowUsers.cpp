@@ -42,7 +42,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTest>
-#include <QThreadPool>
+#include <QFutureWatcher>
 
 namespace {
 
@@ -253,7 +253,10 @@ private slots:
         QVERIFY(window.statusBar()->isAncestorOf(status));
     }
 
-    void icalImportOnlyForWhoMayBook_data()
+    // The iCal import, and the buttons of the bars that stand for
+    // commands, look as the commands are: disabled where the user may not,
+    // live where the user may.
+    void commandsFollowTheRights_data()
     {
         QTest::addColumn<QString>("account");
         QTest::addColumn<bool>("enabled");
@@ -261,7 +264,7 @@ private slots:
         QTest::newRow("reception") << "theke" << true;
     }
 
-    void icalImportOnlyForWhoMayBook()
+    void commandsFollowTheRights()
     {
         QFETCH(QString, account);
         QFETCH(bool, enabled);
@@ -273,6 +276,26 @@ private slots:
         QAction *entry = menuEntry(window, QStringLiteral("Verwaltung"), QStringLiteral("iCal-Import..."));
         QVERIFY(entry);
         QCOMPARE(entry->isEnabled(), enabled);
+        const QStringList commands = {QStringLiteral("+ Buchung"), QStringLiteral("+ Gast"),
+                                      QStringLiteral("Einzeichnen"), QStringLiteral("Teilen"),
+                                      QStringLiteral("Einchecken"), QStringLiteral("Auschecken")};
+        for (const QString &text : commands) {
+            QPushButton *found = nullptr;
+            for (QPushButton *button : window.findChildren<QPushButton *>())
+                if (button->text() == text)
+                    found = button;
+            QVERIFY2(found, qPrintable(text));
+            QVERIFY2(found->isEnabled() == enabled, qPrintable(text));
+        }
+        // A live one does what its command does.
+        if (enabled) {
+            ModalDriver driver;
+            driver.expect("BookingDialog", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+            for (QPushButton *button : window.findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("+ Buchung"))
+                    button->click();
+            QTRY_COMPARE_WITH_TIMEOUT(driver.pending(), 0, 3000);
+        }
     }
 
     // Every entry a read-only user can reach runs without a refusal: what
@@ -346,47 +369,6 @@ private slots:
                                         QStringLiteral("Rechnung erstellen")}) {
             QAction *action = menuEntry(window, QStringLiteral("Buchungen"), changing);
             QVERIFY2(action && !action->isEnabled(), qPrintable(changing));
-        }
-    }
-
-    // The buttons of the bars stand for commands, and look as the commands
-    // are: disabled where the user may not, live where the user may.
-    void commandButtonsFollowTheRights_data()
-    {
-        QTest::addColumn<QString>("account");
-        QTest::addColumn<bool>("enabled");
-        QTest::newRow("read-only") << "gast" << false;
-        QTest::newRow("reception") << "theke" << true;
-    }
-
-    void commandButtonsFollowTheRights()
-    {
-        QFETCH(QString, account);
-        QFETCH(bool, enabled);
-        makeAccounts();
-        MainWindow window;
-        prompts->attach(&window);
-        window.context().setLoginPrompt(loginAs(account));
-        QVERIFY(window.accounts().requireLogin());
-        const QStringList commands = {QStringLiteral("+ Buchung"), QStringLiteral("+ Gast"),
-                                      QStringLiteral("Einzeichnen"), QStringLiteral("Teilen"),
-                                      QStringLiteral("Einchecken"), QStringLiteral("Auschecken")};
-        for (const QString &text : commands) {
-            QPushButton *found = nullptr;
-            for (QPushButton *button : window.findChildren<QPushButton *>())
-                if (button->text() == text)
-                    found = button;
-            QVERIFY2(found, qPrintable(text));
-            QVERIFY2(found->isEnabled() == enabled, qPrintable(text));
-        }
-        // A live one does what its command does.
-        if (enabled) {
-            ModalDriver driver;
-            driver.expect("BookingDialog", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
-            for (QPushButton *button : window.findChildren<QPushButton *>())
-                if (button->text() == QStringLiteral("+ Buchung"))
-                    button->click();
-            QTRY_COMPARE_WITH_TIMEOUT(driver.pending(), 0, 3000);
         }
     }
 
@@ -472,7 +454,8 @@ private slots:
             window.context().setLoginPrompt([&](UserManager &users, QWidget *parent) {
                 readingWhileAsked = window.houseFile().isReadingAhead();
                 // The read done and reported while the sign-in is still open.
-                QThreadPool::globalInstance()->waitForDone(10000);
+                if (auto *read = window.houseFile().findChild<QFutureWatcherBase *>())
+                    read->waitForFinished();
                 QTest::qWait(50);
                 shownWhileAsked = int(window.dataStore()->roomList().size()) + calendar->rowCount();
                 return signIn(users, parent);

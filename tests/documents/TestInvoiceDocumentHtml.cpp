@@ -74,6 +74,8 @@ private slots:
     void downPaymentIsSplitPerRate();
     void pdfShowsTheTotal();
     void withoutInvoiceNothing();
+    void countryLineDraftAndStored_data();
+    void countryLineDraftAndStored();
 };
 
 void TestInvoiceDocumentHtml::stripRtf_data()
@@ -149,6 +151,84 @@ void TestInvoiceDocumentHtml::withoutInvoiceNothing()
     InvoiceHtmlFixture f;
     QVERIFY(f.html(4711).isEmpty());
     QVERIFY(InvoiceDocumentHtml::generate(InvoiceDocumentHtml::load(nullptr, 1)).isEmpty());
+}
+
+namespace {
+
+QString between(const QString &html, const QString &open, const QString &close)
+{
+    const qsizetype from = html.indexOf(open);
+    if (from < 0)
+        return QString();
+    const qsizetype to = html.indexOf(close, from + open.size());
+    return html.mid(from + open.size(), to - from - open.size());
+}
+
+} // namespace
+
+void TestInvoiceDocumentHtml::countryLineDraftAndStored_data()
+{
+    QTest::addColumn<QString>("house");
+    QTest::addColumn<QString>("guestCountry");
+    QTest::addColumn<QString>("line"); // the recipient's country line, empty for none
+    QTest::addColumn<QString>("senderLine");
+    QTest::newRow("German guest, German house") << "DE" << "Deutschland" << "" << "";
+    QTest::newRow("house without a country is German") << "" << "deutschland" << "" << "";
+    QTest::newRow("Swiss guest by code") << "Deutschland" << "CH" << "Schweiz" << "";
+    QTest::newRow("Austrian guest") << "DE" << "Oesterreich" << "Österreich" << "";
+    QTest::newRow("Swiss guest, Swiss house") << "CH" << "Schweiz" << "" << "Schweiz";
+    QTest::newRow("German guest, Swiss house") << "CH" << "DE" << "Deutschland" << "Schweiz";
+    QTest::newRow("English name, Austrian house") << "AT" << "Switzerland" << "Schweiz" << "Österreich";
+    QTest::newRow("no country given") << "CH" << "" << "" << "Schweiz";
+    QTest::newRow("unknown country as written") << "DE" << " Atlantis " << "Atlantis" << "";
+}
+
+// The country line of the recipient: only a country other than the
+// house's, by its German name; the draft (from the guest) and the stored
+// invoice (from its recipient address) print the same address.
+void TestInvoiceDocumentHtml::countryLineDraftAndStored()
+{
+    QFETCH(QString, house);
+    QFETCH(QString, guestCountry);
+    QFETCH(QString, line);
+    QFETCH(QString, senderLine);
+    InvoiceHtmlFixture f;
+    f.store.setSettings(ModelData::SenderSettings,
+                        {{"company", "Zur Linde"}, {"street", "Dorfstr. 2"}, {"zip", "3000"}, {"city", "Bern"},
+                         {"country", house}});
+    Booking booking = *f.store.bookingService().bookingById(f.bookingId);
+    Guest guest = *f.store.guestService().guestById(booking.guest_id);
+    guest.first_name = QStringLiteral("Anna");
+    guest.last_name = QStringLiteral("Berg");
+    guest.street = QStringLiteral("Hauptstr. 1");
+    guest.zip = QStringLiteral("10115");
+    guest.city = QStringLiteral("Berlin");
+    guest.country = guestCountry;
+    QVERIFY(f.store.guestService().updateGuest(guest));
+
+    Invoice draft;
+    draft.booking_id = f.bookingId;
+    draft.invoice_number = QStringLiteral("7/2025");
+    draft.issue_date = QDateTime(QDate(2025, 3, 3), QTime(0, 0));
+    draft.positions = MixedRates;
+    draft.setTotalAmount(250.0);
+    InvoiceDocumentHtml::Records records = InvoiceDocumentHtml::forInvoice(&f.store, draft);
+    records.draft = true;
+    const QString draftHtml = InvoiceDocumentHtml::generate(records);
+    const int id = f.store.invoicing().addInvoice(draft);
+    QVERIFY(f.store.invoicing().invoiceById(id)->recipient_address.endsWith(guestCountry.trimmed()));
+    const QString storedHtml = f.html(id);
+
+    const QString open = QStringLiteral("<div class='address'><p>");
+    const QString expected = QStringLiteral("Anna Berg<br>Hauptstr. 1<br>10115 Berlin<br>")
+                             + (line.isEmpty() ? QString() : line + QStringLiteral("<br>"));
+    QCOMPARE(between(draftHtml, open, QStringLiteral("</p>")), expected);
+    QCOMPARE(between(storedHtml, open, QStringLiteral("</p>")), expected);
+
+    const QString sender = between(storedHtml, QStringLiteral("<div class='sender-address'>"), QStringLiteral("</div>"));
+    QCOMPARE(sender, QStringLiteral("Zur Linde<br>Dorfstr. 2<br>3000 Bern<br>")
+                         + (senderLine.isEmpty() ? QString() : senderLine + QStringLiteral("<br>")));
+    QCOMPARE(between(draftHtml, QStringLiteral("<div class='sender-address'>"), QStringLiteral("</div>")), sender);
 }
 
 QUELMONT_TEST_MAIN(TestInvoiceDocumentHtml)

@@ -246,11 +246,12 @@ void TestInvoicePages::longInvoiceBreaksBetweenLines()
                                      .arg(100 + i);
             QVERIFY2(pageOf(pages, line) > 0, (where + ": " + line.toUtf8()).constData());
         }
-        // The payment request on the page of the account it names, after
+        // The payment request on the page of the account it names and of
         // the totals.
         const int request = pageOf(pages, QStringLiteral("Bitte überweisen Sie den offenen Betrag von"));
         QVERIFY2(request > 0, where.constData());
-        QVERIFY(pageOf(pages, QStringLiteral("Summe (inkl. MwSt.):")) <= request);
+        QVERIFY2(pageOf(pages, QStringLiteral("Summe (inkl. MwSt.):")) == request, where.constData());
+        QVERIFY2(pageOf(pages, QStringLiteral("MwSt.-Satz")) == request, where.constData());
         for (const QString &bank : BankLines)
             QVERIFY2(pageOf(pages, bank) == request, (where + ": " + bank.toUtf8()).constData());
         QCOMPARE(pageOf(pages, QStringLiteral("auf das unten angegebene Konto, zahlbar bis")), request);

@@ -230,6 +230,7 @@ void TestInvoiceDialog::editorPdfCarriesTheWholeInvoice_data()
 void TestInvoiceDialog::editorPdfCarriesTheWholeInvoice()
 {
     PDFTOOLS_REQUIRE("pdftotext");
+    PDFTOOLS_REQUIRE("pdfinfo");
     QFETCH(QString, entry);
     InvoiceDialogFixture f;
     makeWorkedExample(f);
@@ -244,6 +245,8 @@ void TestInvoiceDialog::editorPdfCarriesTheWholeInvoice()
                                                        {"email_user", "hotel@example.org"},
                                                        {"email_tls", false}});
     }
+    // The house prints on Letter: every road of the editor takes its page set-up.
+    f.store.setSettings(ModelData::PrintSettings, {{"paper_size", "Letter"}});
     QString path = dir.filePath(QStringLiteral("entwurf.pdf"));
     InvoiceDialog dialog(&f.store, f.booking);
     f.answer(dialog);
@@ -277,6 +280,9 @@ void TestInvoiceDialog::editorPdfCarriesTheWholeInvoice()
         QVERIFY(python.waitForFinished(30000));
         QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
     }
+    QVERIFY2(PdfTools::info(path, QStringLiteral("Page size")).startsWith(QStringLiteral("612 x 792 pts")),
+             qPrintable(PdfTools::info(path, QStringLiteral("Page size"))));
+    QCOMPARE(PdfTools::info(path, QStringLiteral("Pages")), QStringLiteral("1"));
     const QString text = PdfTools::text(path).simplified();
     QVERIFY2(text.contains(QStringLiteral("Rechnungsnummer: %1 (Entwurf)").arg(number)), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Frühstück")));

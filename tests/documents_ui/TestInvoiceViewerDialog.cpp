@@ -20,6 +20,7 @@
 
 #include <QLabel>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -257,6 +258,8 @@ void TestInvoiceViewerDialog::mailReachesServer()
                                                    {"email_tls", false}});
     f.store.setSettings(ModelData::SenderSettings, {{"company", "Zur Linde"}});
     f.store.setSettings(ModelData::InvoiceSettings, {{"bank_details", "IBAN: DE89 3704 0044 0532 0130 00"}});
+    // The attachment is printed as the viewer's PDF is: on the house's paper.
+    f.store.setSettings(ModelData::PrintSettings, {{"paper_size", "Letter"}});
     const QStringList before = mailFolders();
     InvoiceViewerDialog viewer(&f.store, f.invoiceId);
     f.answer(viewer);
@@ -284,6 +287,21 @@ void TestInvoiceViewerDialog::mailReachesServer()
     QVERIFY2(QRegularExpression(QStringLiteral("^Rechnung_7_2025_\\d{8}_\\d{6}\\.pdf$"))
                  .match(parts.at(1)["filename"].toString()).hasMatch(),
              qPrintable(parts.at(1)["filename"].toString()));
+    const QString attachment = dir.filePath(QStringLiteral("angekommen.pdf"));
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import email,email.policy,sys\n"
+                                 "m=email.message_from_binary_file(open(sys.argv[1],'rb'),policy=email.policy.default)\n"
+                                 "p=[q for q in m.iter_attachments() if q.get_content_type()=='application/pdf']\n"
+                                 "open(sys.argv[2],'wb').write(p[0].get_content())\n"),
+                  messages.at(0).value("file").toString(), attachment});
+    QVERIFY(python.waitForFinished(30000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    PDFTOOLS_REQUIRE("pdfinfo");
+    QVERIFY2(PdfTools::info(attachment, QStringLiteral("Page size")).startsWith(QStringLiteral("612 x 792 pts")),
+             qPrintable(PdfTools::info(attachment, QStringLiteral("Page size"))));
+    QCOMPARE(PdfTools::info(attachment, QStringLiteral("Pages")), QStringLiteral("1"));
 
     // A refused recipient: the client's reason, and the file is gone too.
     Guest guest = *f.store.guestService().guestById(f.store.bookings().first().guest_id);

@@ -8,6 +8,7 @@
 #include "persistence/jsonpersistence.h"
 #include "support/testmain.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -29,6 +30,9 @@ private slots:
     void fileWithoutInvoicesOnlyLoads();
     void cancelLeavesTheModel();
     void linkedFileIsSyncedOnce();
+#ifdef IMPORT_THREAD_CHILD
+    void importWhenNoThreadStarts();
+#endif
 
 private:
     QString legacyFile(const QString &script = QStringLiteral("zqdb_b_rechnung.sql"));
@@ -263,6 +267,31 @@ void TestBackupImport::linkedFileIsSyncedOnce()
     QVERIFY(!BackupImport::syncInvoicesFromZqdbFile(store, file)); // nothing left to change
     QVERIFY(!BackupImport::syncInvoicesFromZqdbFile(store, m_dir->filePath(QStringLiteral("fehlt.zqdb"))));
 }
+
+#ifdef IMPORT_THREAD_CHILD
+// Every thread creation of the background import failing in turn, once or
+// from then on (importthreadchild); one that waits for a thread that never
+// came stops the child, and the time limit fails it.
+void TestBackupImport::importWhenNoThreadStarts()
+{
+    const QString file = legacyFile();
+    writeCompanion(QStringLiteral("data/quelmon_backup_import.json"));
+    QProcess child;
+    child.start(QStringLiteral(IMPORT_THREAD_CHILD), {file});
+    QVERIFY(child.waitForStarted());
+    const bool ended = child.waitForFinished(60000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(10000);
+    }
+    const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    QVERIFY2(ended, qPrintable(QStringLiteral("no end within a minute: ") + output));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("crashed: ") + QString::fromUtf8(child.readAllStandardError()).right(2000)));
+    QVERIFY2(child.exitCode() == 0, qPrintable(output));
+    qInfo("%s", qPrintable(output));
+}
+#endif
 
 QUELMONT_TEST_GUILESS_MAIN(TestBackupImport)
 #include "TestBackupImport.moc"

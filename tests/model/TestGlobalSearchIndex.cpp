@@ -5,6 +5,7 @@
 #include "model/guestservice.h"
 #include "model/invoiceservice.h"
 #include "model/referencedata.h"
+#include "support/noroomforthreads.h"
 #include "support/testmain.h"
 
 #include "fixtures/stays.h"
@@ -269,6 +270,13 @@ void TestGlobalSearchIndex::hitsOverManyPartsInOrder()
     const QChar *storage = literal.constData();
     QCOMPARE(index.search(literal).size(), marked.size());
     QCOMPARE(literal.constData(), storage);
+
+    // With no thread to be had, this thread builds and searches it all.
+    NoRoomForThreads cap;
+    QVERIFY(cap.holds());
+    GlobalSearchIndex alone;
+    alone.build(store, Now);
+    QCOMPARE(alone.search(QStringLiteral("quendel")), hits);
 }
 
 #include "TestGlobalSearchIndex.moc"

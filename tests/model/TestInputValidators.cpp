@@ -66,6 +66,9 @@ void TestInputValidators::email_data()
     QTest::newRow("control character") << QStringLiteral("anna@exam\u0007ple.de") << false;
     QTest::newRow("no dot after at") << QStringLiteral("anna@localhost") << false;
     QTest::newRow("one-letter tld") << QStringLiteral("anna@example.d") << false;
+    QTest::newRow("subdomains") << QStringLiteral("anna@mail.example.co.uk") << true;
+    QTest::newRow("empty domain label") << QStringLiteral("a@example..org") << false;
+    QTest::newRow("dot after at") << QStringLiteral("a@.example.org") << false;
     QTest::newRow("umlaut") << QStringLiteral("jürgen@example.de") << false;
     QTest::newRow("leading blank") << QStringLiteral(" anna@example.de") << false;
     QTest::newRow("inner blank") << QStringLiteral("an na@example.de") << false;

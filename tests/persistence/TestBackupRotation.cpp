@@ -35,6 +35,8 @@ private slots:
     void sameSecondGetsANameOfItsOwn();
     void unreadableSaveFileMakesNoCopy();
     void failedCopySaysWhy();
+    void copyThatReadsBackOtherwiseIsDropped_data();
+    void copyThatReadsBackOtherwiseIsDropped();
     void emptyModelNeverPrunesCopiesWithData();
     void restoreSkipsUnreadableAndEmptyCopies();
     void restoreLooksInConfiguredFolder();
@@ -227,6 +229,57 @@ void TestBackupRotation::failedCopySaysWhy()
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains("erlaubte Dateigröße"), qPrintable(result.error));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+}
+
+void TestBackupRotation::copyThatReadsBackOtherwiseIsDropped_data()
+{
+    QTest::addColumn<qint64>("at"); // where a byte of the written copy changes, -1: the copy loses its end
+    QTest::newRow("a byte in the middle") << qint64(40);
+    QTest::newRow("the last byte") << qint64(-2);
+    QTest::newRow("cut short") << qint64(-1);
+}
+
+// The copy as it lies on the disk is compared with the saved file, not
+// with itself: a copy that reads back otherwise is no backup.
+void TestBackupRotation::copyThatReadsBackOtherwiseIsDropped()
+{
+    QFETCH(qint64, at);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("b");
+    QDir().mkpath(folder);
+    const QString older = folder + "/Quelmont_data_2020-01-01_00-00-01.json";
+    writeFile(older, modelJson("1"), 300);
+    const QString saved = dir.filePath("save.tmp");
+    const QByteArray data = modelJson("101") + QByteArray(100, ' ');
+    writeFile(saved, data, 0);
+
+    BackupRotation::setBeforeReadBack([at](const QString &copyPath) {
+        QFile copy(copyPath);
+        if (!copy.open(QIODevice::ReadWrite))
+            return;
+        if (at == -1) {
+            copy.resize(copy.size() - 1);
+            return;
+        }
+        copy.seek(at >= 0 ? at : copy.size() + at + 1);
+        copy.write("x");
+    });
+    const BackupRotation::Result result = BackupRotation::writeRotatingBackup(saved, folder, 1);
+    BackupRotation::setBeforeReadBack({});
+
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.startsWith("Backup-Kopie stimmt nicht mit der gespeicherten Datei überein: "),
+             qPrintable(result.error));
+    QVERIFY(result.copyPath.isEmpty());
+    // Dropped, and the older copy is not pruned for it.
+    QCOMPARE(names(folder), QStringList{QFileInfo(older).fileName()});
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), data);
+
+    // Without the change the same copy is taken.
+    const BackupRotation::Result taken = BackupRotation::writeRotatingBackup(saved, folder, 1);
+    QVERIFY2(taken.ok, qPrintable(taken.error));
 }
 
 void TestBackupRotation::unreadableSaveFileMakesNoCopy()

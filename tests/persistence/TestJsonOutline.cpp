@@ -51,8 +51,8 @@ private slots:
         }
     }
 
-    // The entries a packed file is refused for before its text is held:
-    // only those that certainly say nothing, in the lists asked for.
+    // The entries a packed file is refused for before its text is held, by
+    // the reader's rule: in every list at the root and the nested lists named.
     void blankEntries_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -65,10 +65,17 @@ private slots:
             << QByteArray("{\"guests\":[{\"a\":1},{\"a\":\"x\"},{\"a\":\"\\\"\"},{\"a\":[0]},{\"a\":{\"b\":0}},{\"a\":true},"
                           "{\"a\":0,\"b\":2}]}")
             << qint64(0);
-        // 0.0 and the like are left to the reader's exact count.
-        QTest::newRow("other forms of zero") << QByteArray("{\"bookings\":[{\"a\":0.0},{\"a\":0e1},{\"a\":00000000000}]}") << qint64(0);
-        QTest::newRow("lists not asked for") << QByteArray("{\"rooms\":[0,{}],\"x\":{\"bookings\":[0]}}") << qint64(0);
+        QTest::newRow("other forms of zero")
+            << QByteArray("{\"bookings\":[{\"a\":0.0},{\"a\":0e1},{\"a\":-0.000E+7},{\"a\":0.0000000000000000},"
+                          "{\"a\":1e-400},{\"a\":0.0000000000000001}]}")
+            << qint64(5);
+        QTest::newRow("every list at the root")
+            << QByteArray("{\"rooms\":[0,{}],\"agents\":[{\"a\":0.0}],\"x\":{\"bookings\":[0]}}") << qint64(3);
         QTest::newRow("a list inside an entry") << QByteArray("{\"guests\":[{\"bookings\":[0,0]},{}]}") << qint64(1);
+        QTest::newRow("record lists inside entries")
+            << QByteArray("{\"invoices\":[{\"positions\":[0,{},{\"a\":0.0},{\"b\":1}],\"payments\":[{ }]}],"
+                          "\"payment_plans\":[{\"entries\":[null,{\"c\":[0]}]}]}")
+            << qint64(5);
         QTest::newRow("names and brackets in strings")
             << QByteArray("{\"n\":\"\\\"bookings\\\":[0]\",\"bookings\":[{\"}]\":0},\"]\"]}") << qint64(2);
         QTest::newRow("a list that stands twice") << QByteArray("{\"bookings\":[0,0],\"guests\":[0],\"bookings\":[{}]}")
@@ -79,12 +86,12 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(qint64, blank);
-        const QByteArrayList lists = {"bookings", "guests"};
+        const QByteArrayList lists = {"payments", "positions", "entries"};
         JsonOutline once;
-        once.countBlankEntriesIn(lists);
+        once.countBlankEntries(lists);
         once.feed(text);
         JsonOutline bytewise;
-        bytewise.countBlankEntriesIn(lists);
+        bytewise.countBlankEntries(lists);
         for (char c : text)
             bytewise.feed(&c, 1);
         QVERIFY(once.isWholeObject());

@@ -501,10 +501,10 @@ void TestJsonPersistence::compressedErrors()
     loadJson(store, R"({"rooms":[{"id":1}]})");
     QString error;
     QVERIFY(!JsonPersistence::loadCompressed(store, plain, error));
-    QCOMPARE(error, QStringLiteral("Fehler beim Dekomprimieren der Datei."));
+    QCOMPARE(error, QStringLiteral("Fehler beim Dekomprimieren der Datei: ") + plain);
     QCOMPARE(store.lastError(), error);
     QVERIFY(!JsonPersistence::loadCompressed(store, tiny, error));
-    QCOMPARE(error, QStringLiteral("Fehler beim Dekomprimieren der Datei."));
+    QCOMPARE(error, QStringLiteral("Fehler beim Dekomprimieren der Datei: ") + tiny);
     QVERIFY(!JsonPersistence::loadCompressed(store, array, error));
     QVERIFY2(error.startsWith(QStringLiteral("JSON-Fehler: ")), qPrintable(error));
     QVERIFY(!JsonPersistence::loadCompressed(store, missing, error));
@@ -522,14 +522,14 @@ void TestJsonPersistence::compressedLengthIsEnforced_data()
             bytes[i] = char(length >> (24 - 8 * i));
         return bytes;
     };
-    const QString damaged = QStringLiteral("Fehler beim Dekomprimieren der Datei.");
+    const QString damaged = QStringLiteral("Fehler beim Dekomprimieren der Datei: %1");
     QTest::newRow("more than the stated length") << withLength(qCompress(json, 9), 5) << damaged;
     QTest::newRow("stream cut off") << qCompress(json, 9).left(12) << damaged;
     // Padded so that the length looks reachable: 600 MB were reserved
     // before a byte was inflated.
     QTest::newRow("stated length past the cap")
         << withLength(qCompress(json, 9), 600u << 20) + QByteArray(600 * 1024, '\0')
-        << QStringLiteral("Die Datei ist zu groß zum Entpacken (mehr als 512 MB).");
+        << QStringLiteral("Die Datei ist zu groß zum Entpacken (mehr als 512 MB): %1");
 }
 
 void TestJsonPersistence::compressedLengthIsEnforced()
@@ -543,7 +543,7 @@ void TestJsonPersistence::compressedLengthIsEnforced()
     loadJson(store, R"({"rooms":[{"id":1}]})");
     QString error;
     QVERIFY(!JsonPersistence::loadCompressed(store, path, error));
-    QCOMPARE(error, expected);
+    QCOMPARE(error, expected.arg(path));
     QCOMPARE(store.rooms().first().id, 1);
 }
 

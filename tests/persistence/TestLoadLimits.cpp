@@ -3,12 +3,14 @@
 // out of memory all the same leaves the model in use as it was.
 
 #include "model/guestservice.h"
+#include "model/loadlimits.h"
 #include "model/referencedata.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 #include "support/testmain.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
@@ -16,6 +18,8 @@
 #include <QTest>
 
 #include <zlib.h>
+
+#include <algorithm>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUELMONT_ASAN 1
@@ -170,6 +174,11 @@ void TestLoadLimits::emptyEntriesAgainstFileSize_data()
     QTest::newRow("compressed") << listOf("bookings", "0", 200000) << true << 0 << qint64(200000);
     QTest::newRow("compressed meaningless members")
         << listOf("bookings", "{\"a\":0}", 200000) << true << 0 << qint64(200000);
+    QTest::newRow("compressed rooms") << listOf("rooms", "{}", 200000) << true << 0 << qint64(200000);
+    QTest::newRow("compressed zero in other forms")
+        << listOf("services", "{\"price\":0.0,\"vat\":-0.00e3}", 200000) << true << 0 << qint64(200000);
+    QTest::newRow("compressed nested positions")
+        << listOf("offers", "{\"positions\":[0,{}]}", 100000) << true << 0 << qint64(200000);
     // Long lists are read in pieces; a piece the fast parser refuses after
     // others were counted leaves the count to Qt's parser, which counts them all.
     const QByteArray guest = "{\"notes\":\"" + QByteArray(1000, 'x') + "\"}";
@@ -204,6 +213,7 @@ void TestLoadLimits::emptyEntriesAgainstFileSize()
     }
     QVERIFY(!loaded);
     QVERIFY2(error.startsWith(emptyEntriesText(refused)), qPrintable(error));
+    QVERIFY2(error.contains(path), qPrintable(error));
     QCOMPARE(store.lastError(), error);
     QCOMPARE(after.size(), 1);
     QCOMPARE(after.first().name, QStringLiteral("Bestand"));
@@ -214,54 +224,80 @@ void TestLoadLimits::emptyEntriesAgainstFileSize()
         QString reason;
         QVERIFY(!JsonPersistence::readContentFile(path, content, reason));
         QCOMPARE(reason, error);
+        // Text alone has no file to name.
         QVERIFY(!JsonPersistence::contentFromText(text, content, reason));
-        QCOMPARE(reason, error);
+        QCOMPARE(reason, LoadLimits::tooManyEmptyEntriesInFile(refused));
     }
 }
 
 void TestLoadLimits::amplificationUnderMemoryCap_data()
 {
     QTest::addColumn<QString>("form");
-    QTest::addColumn<int>("megabytes"); // of "0," after the opening
+    QTest::addColumn<QByteArray>("head");    // the first entry included
+    QTest::addColumn<QByteArray>("element"); // each further entry, with its comma
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<int>("megabytes"); // of elements after the head
     QTest::addColumn<QString>("reason");
     QTest::addColumn<int>("capMegabytes"); // of address space
 
+    const QByteArray bookings = "{\"bookings\":[0";
     // Some 10 KB that unpack to 5.2 million bookings, 1.6 GB as records.
-    QTest::newRow("10 KB compressed") << QStringLiteral("compressed") << 10 << emptyEntriesText(5242881) << 2048;
+    QTest::newRow("10 KB compressed") << QStringLiteral("compressed") << bookings << QByteArray(",0")
+                                      << QByteArray("]}") << 10 << emptyEntriesText(5242881) << 2048;
     // Some 500 KB that unpack to just under the 512 MB the unpacking takes:
     // the entries are counted as the text comes and the text is given up
     // past the bound, so even these are refused in less than 512 MB.
     // The sanitiser build can set no cap (see below) and would only scan the
-    // 262 million entries for minutes, so the row is left to the plain build.
+    // 262 million entries for minutes, so these rows are left to the plain build.
 #ifndef QUELMONT_ASAN
-    QTest::newRow("500 KB compressed") << QStringLiteral("compressed") << 500 << emptyEntriesText(262144001) << 512;
+    QTest::newRow("500 KB compressed") << QStringLiteral("compressed") << bookings << QByteArray(",0")
+                                       << QByteArray("]}") << 500 << emptyEntriesText(262144001) << 512;
+    // Counted in every list, in the lists inside records and whatever form
+    // the zero takes, each some 400 KB.
+    QTest::newRow("compressed rooms of empty objects")
+        << QStringLiteral("compressed") << QByteArray("{\"rooms\":[{}") << QByteArray(",{} ") << QByteArray("]}")
+        << 400 << emptyEntriesText(104857601) << 512;
+    QTest::newRow("compressed positions of an invoice")
+        << QStringLiteral("compressed") << QByteArray("{\"invoices\":[{\"positions\":[0")
+        << QByteArray(",{} ") << QByteArray("]}]}") << 400 << emptyEntriesText(104857601) << 512;
+    QTest::newRow("compressed services of 0.0")
+        << QStringLiteral("compressed") << QByteArray("{\"services\":[{\"price\":0.0}")
+        << QByteArray(",{\"price\":0.0}  ") << QByteArray("]}") << 100 << emptyEntriesText(6553601) << 512;
 #endif
-    QTest::newRow("20 MB plain") << QStringLiteral("plain") << 20 << emptyEntriesText(10485761) << 2048;
+    QTest::newRow("20 MB plain") << QStringLiteral("plain") << bookings << QByteArray(",0") << QByteArray("]}") << 20
+                                 << emptyEntriesText(10485761) << 2048;
 }
 
 void TestLoadLimits::amplificationUnderMemoryCap()
 {
     QFETCH(QString, form);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, element);
+    QFETCH(QByteArray, tail);
     QFETCH(int, megabytes);
     QFETCH(QString, reason);
     QFETCH(int, capMegabytes);
 
-    const QByteArray head = "{\"bookings\":[0";
-    const QByteArray zeros = QByteArray(",0").repeated(1 << 19); // 1 MB
+    const QByteArray elements = element.repeated((1 << 20) / element.size()); // 1 MB
+    QVERIFY(elements.size() == 1 << 20);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("hostile.json"));
     if (form == QLatin1String("compressed")) {
-        const QByteArray packed = compressedOf(head, zeros, megabytes, "]}");
-        QVERIFY(packed.size() < megabytes * 1100);
+        const QByteArray packed = compressedOf(head, elements, megabytes, tail);
+        QVERIFY(packed.size() < (1 << 20));
         QVERIFY(writeFile(path, packed));
     } else {
-        QVERIFY(writeFile(path, head + zeros.repeated(megabytes) + "]}"));
+        QVERIFY(writeFile(path, head + elements.repeated(megabytes) + tail));
     }
 
+    QElapsedTimer timer;
+    timer.start();
     const ChildRun run = runChild({form, path}, capMegabytes);
     QVERIFY2(run.ended, qPrintable(run.output));
     QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.output)));
     QVERIFY2(run.output.startsWith(reason), qPrintable(run.output));
+    QVERIFY2(run.output.contains(path), qPrintable(run.output));
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
 }
 
 // The auto-save's backup of a large file needs no second copy of it in

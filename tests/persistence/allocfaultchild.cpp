@@ -1,12 +1,17 @@
 // Loads, saves, auto-saves and backs up a data file with one allocation
-// failing at a time, on any thread: nothing may escape,
-// and each failure must leave the model, the file and its backups as they
-// were. Every allocation a run makes is tried when they are few; of more,
-// every k-th and as many more drawn at random (seeded: ALLOC_FAULT_SEED,
-// else a fixed one; ALLOC_FAULT_RUNS runs per step, else 300). TestAllocationFaults runs it. Arguments: "load",
-// "save", "autosave" or "backup", and a data file's path. Prints the runs
-// and their outcomes. Exit 0: every run held; 1: one did not (the reason
-// on stdout); 3: wrong arguments.
+// failing at a time, on any thread: nothing may escape, and each failure
+// must leave the model, the file and its backups as they were. Every
+// allocation a run makes is tried when they are few; of more, every k-th
+// and as many more drawn at random (seeded: ALLOC_FAULT_SEED, else a fixed
+// one; ALLOC_FAULT_RUNS runs per step, else 300). TestAllocationFaults runs
+// it. Arguments: "load", "save", "autosave" or "backup", and a data file's
+// path. Prints the runs and their outcomes. Exit 0: every run held; 1: one
+// did not (the reason on stdout); 3: wrong arguments.
+//
+// "load-threads", "save-threads" and "autosave-threads" do the same with
+// one thread creation failing at a time (threadstartfault), the n-th once
+// or from then on: each run ends in time with success or the German
+// refusal naming the file, and the saver still saves afterwards.
 
 #include "model/datastore.h"
 #include "model/loadlimits.h"
@@ -15,6 +20,7 @@
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
 #include "persistence/loadedstoreresult.h"
+#include "support/threadstartfault.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -452,6 +458,118 @@ bool enlarge(const QString &path)
            && JsonPersistence::saveToFile(larger, path, &error);
 }
 
+// Thread creation that fails, walked by ThreadStartFault::walk.
+template<typename Run>
+int threadRuns(Run run)
+{
+    const ThreadStartFault::Walk walked = ThreadStartFault::walk(run);
+    std::printf("%s\n", ThreadStartFault::report(walked).toUtf8().constData());
+    return walked.fault.isEmpty() ? 0 : 1;
+}
+
+int threadLoadRuns(const QString &path)
+{
+    ModelData content;
+    QString error;
+    if (!JsonPersistence::readContentFile(path, content, error))
+        return setupFailed(error);
+    const QByteArray expected = textOf(content);
+    return threadRuns([&](bool &refused, bool &fired) -> QString {
+        DataStore store;
+        QString reason;
+        const bool loaded = JsonPersistence::loadFromFileWithError(store, path, reason);
+        fired = ThreadStartFault::disarm();
+        refused = !loaded;
+        if (!loaded)
+            return reason == LoadLimits::outOfMemory(path) ? QString() : QStringLiteral("message: ") + reason;
+        return textOf(store.snapshot()) == expected ? QString() : QStringLiteral("loaded, but not the file's content");
+    });
+}
+
+int threadSaveRuns(const QString &path)
+{
+    DataStore store;
+    QString error;
+    if (!JsonPersistence::loadFromFileWithError(store, path, error))
+        return setupFailed(error);
+    const QString target = path + QStringLiteral(".saved");
+    if (!JsonPersistence::saveToFile(store, target, &error))
+        return setupFailed(error);
+    const QByteArray expected = bytesOf(target);
+    const QByteArray old = expected.left(expected.indexOf("\n}") + 2) + '\n';
+    return threadRuns([&](bool &refused, bool &fired) -> QString {
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(old) != old.size())
+            return QStringLiteral("cannot write the old file");
+        file.close();
+        QString reason;
+        const bool saved = JsonPersistence::saveToFile(store, target, &reason);
+        fired = ThreadStartFault::disarm();
+        refused = !saved;
+        if (bytesOf(target) != (saved ? expected : old))
+            return saved ? QStringLiteral("saved, but not the model") : QStringLiteral("the old file changed");
+        if (!saved && reason != LoadLimits::outOfMemoryForSave(target))
+            return QStringLiteral("message: ") + reason;
+        return QString();
+    });
+}
+
+// The auto-save: the saver's worker, the batches of text, the backup copy;
+// then, with threads to be had again, the same saver saves once more.
+int threadAutoSaveRuns(const QString &path)
+{
+    DataStore store;
+    QString error;
+    if (!JsonPersistence::loadFromFileWithError(store, path, error))
+        return setupFailed(error);
+    const QString target = path + QStringLiteral(".auto");
+    const QString folder = path + QStringLiteral(".autobackups");
+    if (!JsonPersistence::saveToFile(store, target, &error))
+        return setupFailed(error);
+    const QByteArray expected = bytesOf(target);
+    const QByteArray old = expected.left(expected.indexOf("\n}") + 2) + '\n';
+    AsyncDataSaver::Request request;
+    request.targetPath = target;
+    request.withBackup = true;
+    request.backupFolder = folder;
+    request.backupLimit = 50;
+    return threadRuns([&](bool &refused, bool &fired) -> QString {
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(old) != old.size())
+            return QStringLiteral("cannot write the old file");
+        file.close();
+        QDir(folder).removeRecursively();
+        AsyncDataSaver saver;
+        QList<AsyncDataSaver::Outcome> outcomes;
+        QObject::connect(&saver, &AsyncDataSaver::saveFinished,
+                         [&outcomes](const AsyncDataSaver::Outcome &outcome) { outcomes << outcome; });
+        saver.save(store, request);
+        saver.waitForIdle();
+        fired = ThreadStartFault::disarm();
+        if (outcomes.size() != 1)
+            return QStringLiteral("%1 outcomes").arg(outcomes.size());
+        const AsyncDataSaver::Outcome first = outcomes.first();
+        refused = !first.ok;
+        const QStringList copies = QDir(folder).entryList(QDir::Files);
+        if (first.ok) {
+            if (bytesOf(target) != expected)
+                return QStringLiteral("saved, but not the model");
+            if (!first.backup.ok || copies.size() != 1 || bytesOf(QDir(folder).filePath(copies.first())) != expected)
+                return QStringLiteral("saved, but the backup is not a whole copy: ") + first.backup.error;
+        } else {
+            if (bytesOf(target) != old || !copies.isEmpty())
+                return QStringLiteral("refused, but the file or its backups changed");
+            if (first.error != LoadLimits::outOfMemoryForSave(target))
+                return QStringLiteral("message: ") + first.error;
+        }
+        saver.save(store, request);
+        saver.waitForIdle();
+        if (outcomes.size() != 2 || !outcomes.last().ok || bytesOf(target) != expected)
+            return QStringLiteral("the next save did not save: ") + outcomes.last().error;
+        return QString();
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -470,5 +588,11 @@ int main(int argc, char **argv)
         return autoSaveRuns(args.at(2));
     if (args.at(1) == QLatin1String("backup"))
         return backupRuns(args.at(2));
+    if (args.at(1) == QLatin1String("load-threads"))
+        return threadLoadRuns(args.at(2));
+    if (args.at(1) == QLatin1String("save-threads"))
+        return threadSaveRuns(args.at(2));
+    if (args.at(1) == QLatin1String("autosave-threads"))
+        return threadAutoSaveRuns(args.at(2));
     return 3;
 }

@@ -1,5 +1,6 @@
 #include "../api/endpointfixture.h"
 #include "../documents/lindenhof.h"
+#include "../documents/pdftools.h"
 #include "support/testmain.h"
 
 #include "api/restapiserver.h"
@@ -47,13 +48,13 @@ class TestInvoicePaths : public QObject
         return QString::fromUtf8(text).replace(QChar(0xFB00), QStringLiteral("ff")).simplified();
     }
 
-    QString restPdfText(const QString &dir) const
+    QString restPdf(int invoiceId, const QString &dir) const
     {
         RestApiServer server(m_store);
         server.setApiKey(QStringLiteral("key"));
         server.setDataReady(true);
         const EndpointFixture::Reply reply =
-            EndpointFixture::call(server, QStringLiteral("GET"), QStringLiteral("/api/v2/invoices/%1/pdf").arg(m_invoice));
+            EndpointFixture::call(server, QStringLiteral("GET"), QStringLiteral("/api/v2/invoices/%1/pdf").arg(invoiceId));
         if (reply.status != 200)
             qFatal("REST PDF: %d %s", reply.status, reply.raw.constData());
         const QString path = dir + QStringLiteral("/rest.pdf");
@@ -62,7 +63,60 @@ class TestInvoicePaths : public QObject
             qFatal("cannot write %s", qPrintable(path));
         file.write(QByteArray::fromBase64(reply.data().value(QStringLiteral("pdf_base64")).toString().toLatin1()));
         file.close();
-        return pdftotext(path);
+        return path;
+    }
+
+    QString restPdfText(const QString &dir) const { return pdftotext(restPdf(m_invoice, dir)); }
+
+    // The PDF file of the invoice as the road makes it.
+    QString roadPdf(const QString &road, int invoiceId, const QString &dir) const
+    {
+        if (road == QLatin1String("rest"))
+            return restPdf(invoiceId, dir);
+        QString html;
+        if (road == QLatin1String("viewer")) {
+            html = InvoiceDocumentHtml::generate(InvoiceDocumentHtml::load(m_store.get(), invoiceId));
+        } else if (road == QLatin1String("draft")) {
+            InvoiceDocumentHtml::Records records =
+                InvoiceDocumentHtml::forInvoice(m_store.get(), *m_store->invoicing().invoiceById(invoiceId));
+            records.draft = true;
+            html = InvoiceDocumentHtml::generate(records);
+        } else {
+            html = OpenInvoicesDialog(m_store.get()).invoiceHtml(invoiceId);
+        }
+        const QString path = dir + QStringLiteral("/%1.pdf").arg(road);
+        QString error;
+        if (!DocumentPrinter(m_store.get()).writePdf(html, path, &error))
+            qFatal("%s", qPrintable(error));
+        return path;
+    }
+
+    // An invoice of that many lines at two rates, a tenth of it paid: the
+    // room for two and two services with the dates of the stay, then items.
+    int invoiceOfLines(int count, bool typedTexts = false)
+    {
+        QList<InvoicePosition> lines;
+        double total = 0.0;
+        for (int i = 1; i <= count; ++i) {
+            const double price = 10.0 * i;
+            const bool dated = i <= 3;
+            lines << InvoicePosition(QStringLiteral("Leistung %1").arg(i), 3 * price, i == 1 ? 7.0 : 19.0, 3.0, price,
+                                     i == 1 ? 2 : 0, dated ? QDate(2025, 3, 1) : QDate(), dated ? QDate(2025, 3, 4) : QDate());
+            total += 3 * price;
+        }
+        Invoice invoice = *m_store->invoicing().invoiceById(m_invoice);
+        invoice.id = 0;
+        invoice.invoice_number = QStringLiteral("RE-2025-%1").arg(100 + count);
+        invoice.positions = lines;
+        invoice.setTotalAmount(total);
+        if (typedTexts) {
+            invoice.salutation = QStringLiteral("Sehr geehrte Frau Vogt-Brenner,");
+            invoice.closing_text = QStringLiteral("Vielen Dank für Ihren Aufenthalt im Lindenhof.\n"
+                                                  "Wir freuen uns auf Ihren nächsten Besuch.");
+        }
+        const int id = m_store->invoicing().addInvoice(invoice);
+        m_store->invoicing().addInvoicePayment(id, total / 10, QDate(2025, 3, 5), 0, QString());
+        return id;
     }
 
 private slots:
@@ -104,6 +158,64 @@ private slots:
     }
 
     void cleanup() { m_store.reset(); }
+
+    void totalsAndPaymentShareOnePage_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("lines");
+        // Texts of the page the road prints: the viewer's, or the REST
+        // server's design template with its page numbers.
+        QTest::addColumn<QStringList>("wording");
+        // With the salutation and a two-line closing text typed in the
+        // invoice window.
+        QTest::addColumn<bool>("typedTexts");
+        const QStringList viewer{QStringLiteral("Rechnungsnummer: RE-2025-"), QStringLiteral("Leistungen")};
+        const QStringList design{QStringLiteral("RE-Nr.: RE-2025-"), QStringLiteral("Rechnungspositionen"),
+                                 QStringLiteral("hiermit stellen wir Ihnen folgende Rechnung aus:"),
+                                 QStringLiteral("Seite 1 / 1")};
+        for (const char *road : {"viewer", "draft", "export", "rest"}) {
+            const QStringList texts = qstrcmp(road, "rest") == 0 ? design : viewer;
+            for (const int lines : {1, 3, 8})
+                QTest::addRow("%s, %d lines", road, lines) << QString::fromLatin1(road) << lines << texts << false;
+            QTest::addRow("%s, 8 lines and typed texts", road)
+                << QString::fromLatin1(road) << 8
+                << (texts + QStringList{QStringLiteral("Sehr geehrte Frau Vogt-Brenner,"),
+                                        QStringLiteral("Wir freuen uns auf Ihren nächsten Besuch.")})
+                << true;
+        }
+    }
+
+    // Up to eight lines, the invoice is one page; the payment request and
+    // the account stand on the page of the total whatever the road.
+    void totalsAndPaymentShareOnePage()
+    {
+        PDFTOOLS_REQUIRE("pdfinfo");
+        PDFTOOLS_REQUIRE("pdftotext");
+        QFETCH(QString, road);
+        QFETCH(int, lines);
+        QFETCH(QStringList, wording);
+        QFETCH(bool, typedTexts);
+        // A house without a Swiss account: the QR-bill would take a page of its own.
+        QVariantMap sender = Lindenhof::sender();
+        sender.insert(QStringLiteral("qr_iban"), QString());
+        m_store->setSettings(ModelData::SenderSettings, sender);
+        m_store->setSettings(ModelData::InvoiceSettings,
+                             {{"bank_details", "Sparkasse Freiburg\nIBAN: DE89 3704 0044 0532 0130 00\n"
+                                               "BIC: FRSPDE66XXX\nKontoinhaber: Hotel Lindenhof GmbH"}});
+        const int id = invoiceOfLines(lines, typedTexts);
+        QTemporaryDir dir;
+        const QString pdf = roadPdf(road, id, dir.path());
+        QCOMPARE(PdfTools::info(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+        const QString page = PdfTools::text(pdf, 1).simplified();
+        for (const char *item : {"Summe (inkl. MwSt.):", "Bitte überweisen Sie den offenen Betrag von", "zahlbar bis 18.03.2025.",
+                                 "Bankverbindung:", "Sparkasse Freiburg", "IBAN: DE89 3704 0044 0532 0130 00",
+                                 "BIC: FRSPDE66XXX", "Kontoinhaber: Hotel Lindenhof GmbH"})
+            QVERIFY2(page.contains(QString::fromUtf8(item)), qPrintable(QString::fromUtf8(item) + QLatin1Char('\n') + page));
+        for (int i = 1; i <= lines; ++i)
+            QVERIFY(page.contains(QStringLiteral("Leistung %1").arg(i)));
+        for (const QString &text : wording)
+            QVERIFY2(page.contains(text), qPrintable(text + QLatin1Char('\n') + page));
+    }
 
     void everyPaperCarriesTheSameInvoice_data()
     {

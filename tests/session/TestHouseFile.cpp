@@ -12,6 +12,7 @@
 #include "model/referencedata.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
+#include "support/noroomforthreads.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
+#include <QFutureWatcher>
 #include <QTimer>
 
 #include <algorithm>
@@ -113,6 +114,7 @@ private slots:
     void projectCommands();
     void failingWriteLeavesTheOldFile();
     void autoSaveKeepsABackupAndRestoreReadsIt();
+    void loadAndAutoSaveWithoutThreads();
     void defaultsMadeAtLoadWaitForARealChange();
     void contextCodecReachesEveryModelItHolds();
 };
@@ -212,7 +214,9 @@ void TestHouseFile::readAheadWaitsForTheHandOver()
     QVERIFY(f.document->isReadingAhead());
     QVERIFY(!f.document->readAhead());
     if (readBefore) {
-        QThreadPool::globalInstance()->waitForDone();
+        auto *read = f.document->findChild<QFutureWatcherBase *>();
+        QVERIFY(read);
+        read->waitForFinished();
         QTest::qWait(50);
         QVERIFY(loads.isEmpty() && replaced.isEmpty());
         QVERIFY(!f.document->isReady());
@@ -420,6 +424,37 @@ void TestHouseFile::autoSaveKeepsABackupAndRestoreReadsIt()
     QCOMPARE(firstRoomName(*f.document), QStringLiteral("Aus Backup"));
     QVERIFY(!f.document->restoreBackup(f.dir.filePath(QStringLiteral("fehlt.json")), error));
     QVERIFY(!error.isEmpty());
+}
+
+// With no room left for a thread's stack the load and the auto-save with
+// its backup are done on this thread; nothing waits for a thread that
+// never came.
+void TestHouseFile::loadAndAutoSaveWithoutThreads()
+{
+    Fixture f;
+    f.document->setModel(storeWithRoom(QStringLiteral("101")));
+    QVERIFY(f.saveAndWait());
+    f.context = std::make_unique<HouseSession>();
+    f.reopen();
+
+    NoRoomForThreads cap;
+    QVERIFY(cap.holds());
+    QSignalSpy loads(f.document, &HouseFile::loadFinished);
+    QVERIFY(f.document->startLoad());
+    QVERIFY(loads.wait(5000));
+    QCOMPARE(loads.first().first().value<HouseFile::LoadResult>(), HouseFile::LoadResult::Loaded);
+    QCOMPARE(firstRoomName(*f.document), QStringLiteral("101"));
+
+    Room room;
+    room.name = QStringLiteral("102");
+    f.document->model()->reference().addRoom(room);
+    f.document->autoSave();
+    f.document->waitForSaves();
+    QVERIFY(f.document->lastSaveOk());
+    const QFileInfoList copies = f.document->backupCopies();
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readFile(copies.first().absoluteFilePath()), readFile(f.path()));
+    QCOMPARE(readFile(f.path()), JsonPersistence::serialize(*f.document->model()));
 }
 
 void TestHouseFile::defaultsMadeAtLoadWaitForARealChange()

@@ -8,6 +8,7 @@
 #include "samplecontent.h"
 #include "hexcodec.h"
 #include "sqlitecli.h"
+#include "support/noroomforthreads.h"
 #include "support/testfiles.h"
 
 #include <QFile>
@@ -176,6 +177,28 @@ private slots:
         QCOMPARE(loaded.invoices().at(1).positions.size(), Fixtures::fullInvoice().positions.size() + 1);
         QCOMPARE(loaded.globalServices().last().description, QStringLiteral("Global, same id"));
         QCOMPARE(loaded.paymentPlans().last().entries.size(), Fixtures::fullPaymentPlan().entries.size());
+    }
+
+    // The tables read side by side are read one after the other when no
+    // thread can be started for them.
+    void loadWithoutThreadsLosesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("model.db"));
+        SQLiteStorage saved;
+        fill(saved, richContent());
+        QString error;
+        QVERIFY2(saved.save(path, error), qPrintable(error));
+
+        SQLiteStorage loaded;
+        {
+            NoRoomForThreads cap;
+            QVERIFY(cap.holds());
+            QVERIFY2(loaded.load(path, error), qPrintable(error));
+        }
+        compareContent(saved, loaded);
+        QVERIFY(!loaded.bookings().isEmpty());
+        QVERIFY(!loaded.invoices().isEmpty());
     }
 
     // Large tables are written several rows per statement: every row

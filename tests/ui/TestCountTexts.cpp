@@ -86,6 +86,23 @@ QString enclosingClass(const QString &code, qsizetype position)
 // C++ string literals standing side by side, as one capture.
 const QString literals = QStringLiteral(R"re(((?:"(?:[^"\\]|\\.)*"\s*)+))re");
 
+// Calls `take` with each source file's text and a way to name a place in
+// it ("src/…/file.cpp:12").
+template<typename Take>
+void forEachSource(Take take)
+{
+    QDirIterator files(SourceDir + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString code = readAll(path);
+        const auto where = [&](qsizetype at) {
+            return QStringLiteral("%1:%2").arg(path.mid(SourceDir.size() + 1)).arg(code.left(at).count(QLatin1Char('\n')) + 1);
+        };
+        take(code, where);
+    }
+}
+
 // The counted texts the sources ask for: tr() and translate() with a
 // count, and the counted no-op markers.
 QList<CountText> sourceCountTexts()
@@ -95,14 +112,7 @@ QList<CountText> sourceCountTexts()
     static const QRegularExpression withContext(
         QStringLiteral(R"re(\b(?:QCoreApplication::translate|QT_TRANSLATE_N_NOOP)\(\s*"(\w+)",\s*)re") + literals);
     QList<CountText> texts;
-    QDirIterator files(SourceDir + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                       QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString code = readAll(path);
-        const auto where = [&](qsizetype at) {
-            return QStringLiteral("%1:%2").arg(path.mid(SourceDir.size() + 1)).arg(code.left(at).count(QLatin1Char('\n')) + 1);
-        };
+    forEachSource([&](const QString &code, const auto &where) {
         auto calls = trCall.globalMatch(code);
         while (calls.hasNext()) {
             const auto m = calls.next();
@@ -117,7 +127,7 @@ QList<CountText> sourceCountTexts()
             if (text.contains(QLatin1String("%n")))
                 texts.append({m.captured(1), text, where(m.capturedStart())});
         }
-    }
+    });
     return texts;
 }
 
@@ -128,14 +138,7 @@ QList<CountText> sourceTexts()
     static const QRegularExpression withContext(
         QStringLiteral(R"re(\b(?:translate|QT_TRANSLATE_NOOP|QT_TRANSLATE_N_NOOP)\(\s*"(\w+)",\s*)re") + literals);
     QList<CountText> texts;
-    QDirIterator files(SourceDir + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                       QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString code = readAll(path);
-        const auto where = [&](qsizetype at) {
-            return QStringLiteral("%1:%2").arg(path.mid(SourceDir.size() + 1)).arg(code.left(at).count(QLatin1Char('\n')) + 1);
-        };
+    forEachSource([&](const QString &code, const auto &where) {
         for (auto it = plain.globalMatch(code); it.hasNext();) {
             const auto m = it.next();
             texts.append({enclosingClass(code, m.capturedStart()), literalText(m.captured(1)), where(m.capturedStart())});
@@ -144,7 +147,7 @@ QList<CountText> sourceTexts()
             const auto m = it.next();
             texts.append({m.captured(1), literalText(m.captured(2)), where(m.capturedStart())});
         }
-    }
+    });
     return texts;
 }
 
@@ -191,13 +194,11 @@ bool namesAClass(const QString &context)
     static QSet<QString> classes;
     if (classes.isEmpty()) {
         static const QRegularExpression declaration(QStringLiteral(R"(\b(?:class|struct)\s+(\w+)\b[^;]*?\{)"));
-        QDirIterator files(SourceDir + QStringLiteral("/src"), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
-                           QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            auto it = declaration.globalMatch(readAll(files.next()));
+        forEachSource([](const QString &code, const auto &) {
+            auto it = declaration.globalMatch(code);
             while (it.hasNext())
                 classes.insert(it.next().captured(1));
-        }
+        });
     }
     return classes.contains(context);
 }

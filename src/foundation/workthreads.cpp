@@ -1,0 +1,165 @@
+#include "foundation/workthreads.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+int defaultThreadCount()
+{
+    return std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+}
+
+} // namespace
+
+void WorkThreads::forEach(qsizetype count, const std::function<void(qsizetype)> &work, int threads)
+{
+    if (count <= 0)
+        return;
+    const int wanted = int(std::min<qsizetype>(count, threads > 0 ? threads : defaultThreadCount()));
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const auto drain = [&] {
+        try {
+            for (qsizetype i = next++; i < count && !stop.load(std::memory_order_relaxed); i = next++)
+                work(i);
+        } catch (...) {
+            stop = true;
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        helpers.reserve(std::size_t(wanted - 1));
+    } catch (...) {
+        // No room to keep them: this thread does it all.
+    }
+    const auto helperBody = [&drain] { drain(); };
+    while (helpers.size() < helpers.capacity() && int(helpers.size()) < wanted - 1) {
+        std::thread helper;
+        if (!WorkThreads::tryStart(helper, helperBody))
+            break;
+        helpers.push_back(std::move(helper));
+    }
+    drain();
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+struct WorkerPool::Task {
+    enum class State { Queued, Running, Done };
+    std::function<void()> work;
+    State state = State::Queued;
+    std::exception_ptr failure;
+};
+
+WorkerPool::WorkerPool(int maxThreads)
+    : m_maxThreads(maxThreads > 0 ? maxThreads : defaultThreadCount())
+{
+}
+
+WorkerPool::~WorkerPool()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread &thread : m_threads)
+        thread.join();
+}
+
+int WorkerPool::threadCount() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return int(m_threads.size());
+}
+
+WorkerPool::TaskHandle WorkerPool::post(std::function<void()> work)
+{
+    auto task = std::make_shared<Task>();
+    task->work = std::move(work);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // Those their waiters ran, most often in the order they were queued.
+    while (!m_queue.empty() && m_queue.front()->state != Task::State::Queued)
+        m_queue.pop_front();
+    m_queue.push_back(task);
+    if (qsizetype(m_queue.size()) > m_idle && int(m_threads.size()) < m_maxThreads) {
+        try {
+            m_threads.reserve(m_threads.size() + 1);
+            std::thread thread;
+            if (WorkThreads::tryStart(thread, [this] { serve(); }))
+                m_threads.push_back(std::move(thread));
+        } catch (...) {
+            // Without a new thread: the waiter runs what is left.
+        }
+    }
+    lock.unlock();
+    m_wake.notify_one();
+    return task;
+}
+
+void WorkerPool::runHere(std::unique_lock<std::mutex> &lock, Task &task)
+{
+    task.state = Task::State::Running;
+    lock.unlock();
+    try {
+        task.work();
+    } catch (...) {
+        task.failure = std::current_exception();
+    }
+    task.work = nullptr;
+    lock.lock();
+    task.state = Task::State::Done;
+    m_done.notify_all();
+}
+
+void WorkerPool::serve()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        while (!m_stopping && m_queue.empty()) {
+            ++m_idle;
+            m_wake.wait(lock);
+            --m_idle;
+        }
+        if (m_stopping)
+            return;
+        const TaskHandle task = std::move(m_queue.front());
+        m_queue.pop_front();
+        // One its waiter has run or taken back.
+        if (task->state == Task::State::Queued)
+            runHere(lock, *task);
+    }
+}
+
+void WorkerPool::wait(const TaskHandle &task)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (task->state == Task::State::Queued)
+        runHere(lock, *task);
+    while (task->state != Task::State::Done)
+        m_done.wait(lock);
+    if (task->failure)
+        std::rethrow_exception(task->failure);
+}
+
+void WorkerPool::drop(const TaskHandle &task) noexcept
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (task->state == Task::State::Queued) {
+        task->state = Task::State::Done;
+        task->work = nullptr;
+        return;
+    }
+    while (task->state != Task::State::Done)
+        m_done.wait(lock);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QFuture>
+#include <QPromise>
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+// Threads for work that someone waits for. A thread that cannot be started
+// (no room for its stack, the process's limit reached) never leaves work
+// waiting: the work then runs on a thread that asked for it or waits for it.
+// Qt's pools are not used for such work: QThreadPool::start and tryStart
+// do not tell when a thread failed to start, and what was handed to it
+// then never runs (and the pool's waitForDone never returns).
+namespace WorkThreads {
+
+// Starts a copy of `work` on `thread`. False when no thread can be had;
+// `work` itself is untouched, so the caller can run it.
+template<typename Work>
+bool tryStart(std::thread &thread, const Work &work) noexcept
+{
+    try {
+        thread = std::thread(work);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Runs work(i) for every i in [0, count) on up to `threads` threads, this
+// one among them (0: as many as the global pool would use). Threads that
+// cannot be started leave their share to the others. The first exception
+// thrown is rethrown here as it was, once every thread has stopped.
+void forEach(qsizetype count, const std::function<void(qsizetype)> &work, int threads = 0);
+
+// `work` on a thread of its own, or here, before this returns, when none
+// can be started. Its exception reaches the future unwrapped.
+template<typename Work>
+QFuture<std::invoke_result_t<Work>> run(Work work)
+{
+    using Result = std::invoke_result_t<Work>;
+    struct State {
+        QPromise<Result> promise;
+        std::unique_ptr<Work> work;
+    };
+    auto state = std::make_shared<State>();
+    state->work = std::make_unique<Work>(std::move(work));
+    state->promise.start();
+    QFuture<Result> future = state->promise.future();
+    const auto body = [state] {
+        try {
+            if constexpr (std::is_void_v<Result>)
+                (*state->work)();
+            else
+                state->promise.addResult((*state->work)());
+        } catch (...) {
+            state->promise.setException(std::current_exception());
+        }
+        // What the work holds goes before anyone is told it is done.
+        state->work.reset();
+        state->promise.finish();
+    };
+    std::thread thread;
+    if (tryStart(thread, body))
+        thread.detach();
+    else
+        body();
+    return future;
+}
+
+} // namespace WorkThreads
+
+// A few threads kept for tasks whose results are waited for one by one.
+// A task no thread has taken yet is run by the one that waits for it, so
+// with no thread at all (none could be started) the waiter does it all.
+class WorkerPool
+{
+public:
+    struct Task;
+    using TaskHandle = std::shared_ptr<Task>;
+
+    // 0: as many threads as the global pool would use.
+    explicit WorkerPool(int maxThreads = 0);
+    // Lets the running tasks end; the ones never taken are not run.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool &) = delete;
+    WorkerPool &operator=(const WorkerPool &) = delete;
+
+    int maxThreadCount() const { return m_maxThreads; }
+    // Threads started so far; 0 when none could be.
+    int threadCount() const;
+
+    // Queues the task and starts a thread for it when none is free.
+    TaskHandle post(std::function<void()> work);
+    // Until the task has run, here when no thread has taken it; rethrows
+    // its exception.
+    void wait(const TaskHandle &task);
+    // Takes the task back when no thread has started it, else waits for it.
+    void drop(const TaskHandle &task) noexcept;
+
+private:
+    void serve();
+    void runHere(std::unique_lock<std::mutex> &lock, Task &task);
+
+    const int m_maxThreads;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake; // a task was queued, or the pool ends
+    std::condition_variable m_done; // a task has run
+    std::deque<TaskHandle> m_queue;
+    std::vector<std::thread> m_threads;
+    int m_idle = 0;
+    bool m_stopping = false;
+};

@@ -1,0 +1,144 @@
+#include <QTest>
+
+#include "foundation/workthreads.h"
+#include "support/noroomforthreads.h"
+#include "support/testmain.h"
+
+#include <atomic>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// Work handed to other threads and waited for: it is done, and its
+// exception arrives as thrown, also when no thread can be started.
+class TestWorkThreads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void forEachDoesEveryItemOnce_data();
+    void forEachDoesEveryItemOnce();
+    void forEachRethrowsTheFirstExceptionAsThrown();
+    void poolTasksAreRunByTheirWaiter();
+    void poolDropsWhatNoThreadTook();
+    void runDeliversWithoutAThread();
+};
+
+void TestWorkThreads::forEachDoesEveryItemOnce_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<bool>("noRoom");
+    QTest::newRow("this thread alone") << 1 << false;
+    QTest::newRow("four threads") << 4 << false;
+    QTest::newRow("no thread to be had") << 4 << true;
+}
+
+void TestWorkThreads::forEachDoesEveryItemOnce()
+{
+    QFETCH(int, threads);
+    QFETCH(bool, noRoom);
+    constexpr qsizetype count = 1000;
+    std::vector<std::atomic<int>> done(count);
+    std::atomic<int> elsewhere{0};
+    const std::thread::id here = std::this_thread::get_id();
+    {
+        std::optional<NoRoomForThreads> cap;
+        if (noRoom) {
+            cap.emplace();
+            QVERIFY(cap->holds());
+        }
+        WorkThreads::forEach(
+            count,
+            [&](qsizetype i) {
+                ++done[std::size_t(i)];
+                if (std::this_thread::get_id() != here)
+                    ++elsewhere;
+            },
+            threads);
+    }
+    for (qsizetype i = 0; i < count; ++i)
+        QCOMPARE(done[std::size_t(i)].load(), 1);
+    if (threads == 1 || noRoom)
+        QCOMPARE(elsewhere.load(), 0);
+}
+
+void TestWorkThreads::forEachRethrowsTheFirstExceptionAsThrown()
+{
+    std::atomic<int> running{0};
+    std::atomic<int> after{0};
+    bool caught = false;
+    try {
+        WorkThreads::forEach(
+            10000,
+            [&](qsizetype i) {
+                ++running;
+                if (i == 10)
+                    throw std::bad_alloc();
+                --running;
+            },
+            4);
+    } catch (const std::bad_alloc &) {
+        caught = true;
+        after = running.load();
+    }
+    QVERIFY(caught);
+    // Every thread had stopped before it came here.
+    QCOMPARE(after.load(), 1);
+}
+
+void TestWorkThreads::poolTasksAreRunByTheirWaiter()
+{
+    NoRoomForThreads cap;
+    QVERIFY(cap.holds());
+    WorkerPool pool(4);
+    std::vector<int> results(3, 0);
+    std::vector<WorkerPool::TaskHandle> tasks;
+    for (int i = 0; i < 3; ++i)
+        tasks.push_back(pool.post([&results, i] { results[std::size_t(i)] = i + 1; }));
+    QCOMPARE(pool.threadCount(), 0);
+    for (const WorkerPool::TaskHandle &task : tasks)
+        pool.wait(task);
+    QCOMPARE(results, (std::vector<int>{1, 2, 3}));
+    const WorkerPool::TaskHandle failing = pool.post([] { throw std::runtime_error("kaputt"); });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, pool.wait(failing));
+}
+
+void TestWorkThreads::poolDropsWhatNoThreadTook()
+{
+    WorkerPool pool(1);
+    std::atomic<bool> release{false};
+    std::atomic<bool> ranSecond{false};
+    const WorkerPool::TaskHandle first = pool.post([&release] {
+        while (!release)
+            std::this_thread::yield();
+    });
+    const WorkerPool::TaskHandle second = pool.post([&ranSecond] { ranSecond = true; });
+    QCOMPARE(pool.threadCount(), 1);
+    // The one thread is busy with the first: the second was not taken.
+    pool.drop(second);
+    release = true;
+    pool.wait(first);
+    pool.wait(second);
+    QVERIFY(!ranSecond);
+}
+
+void TestWorkThreads::runDeliversWithoutAThread()
+{
+    QFuture<int> inThread = WorkThreads::run([] { return 6 * 7; });
+    QCOMPARE(inThread.result(), 42);
+    QFuture<int> failed = WorkThreads::run([]() -> int { throw std::bad_alloc(); });
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, failed.waitForFinished());
+
+    QFuture<int> here;
+    {
+        NoRoomForThreads cap;
+        QVERIFY(cap.holds());
+        here = WorkThreads::run([] { return 7; });
+        QVERIFY(here.isFinished());
+    }
+    QCOMPARE(here.result(), 7);
+}
+
+QUELMONT_TEST_GUILESS_MAIN(TestWorkThreads)
+#include "TestWorkThreads.moc"
