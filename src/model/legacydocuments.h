@@ -15,6 +15,8 @@ struct LegacyDocumentBatch {
     // The highest id the file used anywhere (documents, positions,
     // payments, versions); the counter ends above it.
     int highestId = 0;
+    // Why the reading stopped, naming the file; such a batch is not added.
+    QString refusal;
 };
 
 // Adds such a batch to the model under one write lock. A document of a
