@@ -1,5 +1,7 @@
 #include "exchange/legacyfile.h"
 
+#include "model/loadlimits.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +11,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QLocale>
+#include <QSqlDriver>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace LegacyFile {
@@ -28,7 +34,107 @@ QSet<QString> lowerTableNames(const QSqlDatabase &db, bool *ok)
     return names;
 }
 
+// The longest text or blob SQLite may make while `path` is read: no value
+// the file stores is longer than the file itself, so a longer one is made
+// up and fails the statement before it takes the memory.
+void limitValueLength(const QSqlDatabase &db, const QString &path)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.data());
+    if (!connection)
+        return;
+    const qint64 longest = std::clamp<qint64>(QFileInfo(path).size(), qint64(1) << 16, qint64(1) << 30);
+    sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, int(longest));
+}
+
+bool isEmptyValue(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (text.isEmpty())
+            return true;
+        bool ok = false;
+        const double number = QLocale::c().toDouble(text.trimmed(), &ok);
+        return ok && number == 0.0;
+    }
+    case QMetaType::QByteArray:
+        return value.toByteArray().isEmpty();
+    default: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return ok && number == 0.0;
+    }
+    }
+}
+
+qint64 valueBytes(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return std::max<qint64>(1, value.toString().size());
+    case QMetaType::QByteArray:
+        return std::max<qint64>(1, value.toByteArray().size());
+    default:
+        return 1; // its type takes a byte of the row even when the value takes none
+    }
+}
+
 } // namespace
+
+ReadBound::ReadBound(const QSqlDatabase &db)
+    : m_path(db.databaseName())
+{
+    const qint64 size = std::max<qint64>(QFileInfo(m_path).size(), 0);
+    // Twice the file and a megabyte: the default of a column added later
+    // stands in for it in every older row.
+    m_allowedBytes = 2 * size + (qint64(1) << 20);
+    m_allowedEmptyRows = LoadLimits::allowedEmptyEntries(size);
+}
+
+bool ReadBound::take(const QSqlRecord &row)
+{
+    if (refused())
+        return false;
+    bool empty = true;
+    for (int i = 0; i < row.count(); ++i) {
+        const QVariant value = row.value(i);
+        m_bytes += valueBytes(value);
+        empty = empty && isEmptyValue(value);
+    }
+    if (empty && ++m_emptyRows > m_allowedEmptyRows) {
+        m_refusal = LoadLimits::tooManyEmptyEntriesInFile(m_emptyRows, m_path);
+        return false;
+    }
+    if (m_bytes > m_allowedBytes) {
+        m_refusal = QCoreApplication::translate("ZqdbImporter",
+                                                "Die Datei %1 liefert beim Lesen weit mehr Daten, als sie enthält, "
+                                                "und wird nicht importiert.")
+                        .arg(QDir::toNativeSeparators(m_path));
+        return false;
+    }
+    return true;
+}
+
+bool ReadBound::finished(const QSqlQuery &query)
+{
+    if (refused())
+        return false;
+    const QSqlError error = query.lastError();
+    if (error.type() == QSqlError::NoError)
+        return true;
+    m_refusal = QCoreApplication::translate("ZqdbImporter",
+                                            "Die Datei %1 konnte nicht ganz gelesen werden und wird nicht importiert.")
+                    .arg(QDir::toNativeSeparators(m_path));
+    const QString reason = error.text().trimmed();
+    if (!reason.isEmpty())
+        m_refusal += QLatin1Char('\n') + reason;
+    return false;
+}
 
 QString uniqueConnectionName()
 {
@@ -53,6 +159,7 @@ bool openReadOnly(const QString &path, const QString &connectionName, QString &e
     };
     if (QFileInfo(path).size() == 0 || !db.open())
         return unreadable(db.lastError());
+    limitValueLength(db, path);
     // SQLite opens anything; only the first read tells a database from
     // another file.
     QSqlQuery probe(db);
@@ -118,6 +225,14 @@ bool selectAll(const QSqlDatabase &db, const QStringList &tables, QSqlQuery &que
         return false;
     query.setForwardOnly(true);
     return query.exec(selectAllFromTable(table));
+}
+
+bool selectAll(const QSqlDatabase &db, const QStringList &tables, QSqlQuery &query, ReadBound &bound)
+{
+    if (selectAll(db, tables, query))
+        return true;
+    bound.finished(query);
+    return false;
 }
 
 int variantToInt(const QVariant &value, int defaultValue)

@@ -48,20 +48,57 @@ bool isSafeTableName(const QString &name);
 // execute and so reads as no rows).
 QString selectAllFromTable(const QString &name);
 
+// What one reading may take from a file. A stored value is never longer
+// than the file, and all of them together not much longer; what a file
+// gives beyond that is made up while it is read (a computed column, a
+// default standing in for every row), so the reading stops there. Rows
+// that carry nothing (every value empty, NULL, 0 or 0.0) are counted as in
+// the JSON data file. A query that fails halfway stops the reading too,
+// instead of passing for the end of the table. Every refusal names the file.
+class ReadBound
+{
+public:
+    explicit ReadBound(const QSqlDatabase &db);
+
+    // Counts one row; false once the reading is past a bound.
+    bool take(const QSqlRecord &row);
+    // After the last row: false when the query ended in an error.
+    bool finished(const QSqlQuery &query);
+
+    bool refused() const { return !m_refusal.isEmpty(); }
+    const QString &refusal() const { return m_refusal; }
+
+private:
+    QString m_path;
+    qint64 m_allowedBytes = 0;
+    qint64 m_allowedEmptyRows = 0;
+    qint64 m_bytes = 0;
+    qint64 m_emptyRows = 0;
+    QString m_refusal;
+};
+
 // Runs a forward-only "SELECT *" on the first candidate table the file has
 // (spelled as stored); false when there is none or the query fails.
 bool selectAll(const QSqlDatabase &db, const QStringList &tables, QSqlQuery &query);
 
-// Calls fn with every row of that table; false as for selectAll.
+// The same; a query that fails on a table the file has is refused in
+// `bound` (SQLite may fail it at the first row).
+bool selectAll(const QSqlDatabase &db, const QStringList &tables, QSqlQuery &query, ReadBound &bound);
+
+// Calls fn with every row of that table, within `bound`; false as for
+// selectAll. Stops at the first row past the bound.
 template<typename Fn>
-bool eachRow(const QSqlDatabase &db, const QStringList &tables, Fn fn)
+bool eachRow(const QSqlDatabase &db, const QStringList &tables, ReadBound &bound, Fn fn)
 {
     QSqlQuery query(db);
-    if (!selectAll(db, tables, query))
+    if (!selectAll(db, tables, query, bound))
         return false;
-    while (query.next())
-        fn(query.record());
-    return true;
+    while (!bound.refused() && query.next()) {
+        const QSqlRecord row = query.record();
+        if (bound.take(row))
+            fn(row);
+    }
+    return bound.finished(query);
 }
 
 int variantToInt(const QVariant &value, int defaultValue);

@@ -136,32 +136,35 @@ InvoiceTemplate readTemplate(const QSqlRecord &r, const QString &language)
 
 void LegacyDocumentImporter::readInvoices(const QSqlDatabase &db, LegacyDocumentBatch &batch)
 {
+    ReadBound bound(db);
     QSqlQuery invoices(db);
-    if (!selectAll(db, invoiceTables(), invoices))
+    if (!selectAll(db, invoiceTables(), invoices, bound)) {
+        if (bound.refused())
+            batch.refusal = bound.refusal();
         return;
-
+    }
     int highest = batch.highestId;
     QHash<QString, QList<InvoicePosition>> positions;
     QHash<QString, QList<InvoicePayment>> payments;
     QHash<QString, double> commission;
     QHash<QString, double> fees;
-    eachRow(db, {QStringLiteral("b_rechnung_pos")}, [&](const QSqlRecord &r) {
+    eachRow(db, {QStringLiteral("b_rechnung_pos")}, bound, [&](const QSqlRecord &r) {
         InvoicePosition p = readPosition(r);
         highest = qMax(highest, p.id);
         positions[p.invoice_number].append(std::move(p));
     });
-    eachRow(db, {QStringLiteral("b_rechnung_bezahlt")}, [&](const QSqlRecord &r) {
+    eachRow(db, {QStringLiteral("b_rechnung_bezahlt")}, bound, [&](const QSqlRecord &r) {
         InvoicePayment p = readPayment(r);
         highest = qMax(highest, p.id);
         payments[p.invoice_number].append(std::move(p));
     });
-    eachRow(db, {QStringLiteral("b_rechnung_commission")}, [&](const QSqlRecord &r) {
+    eachRow(db, {QStringLiteral("b_rechnung_commission")}, bound, [&](const QSqlRecord &r) {
         commission[text(r, "invoice_number")] += euros(r, "price");
     });
-    eachRow(db, {QStringLiteral("b_rechnung_mahngebuer")}, [&](const QSqlRecord &r) {
+    eachRow(db, {QStringLiteral("b_rechnung_mahngebuer")}, bound, [&](const QSqlRecord &r) {
         fees[text(r, "invoice_number")] += euros(r, "amount");
     });
-    eachRow(db, {QStringLiteral("b_rechnung_version")},
+    eachRow(db, {QStringLiteral("b_rechnung_version")}, bound,
             [&](const QSqlRecord &r) { highest = qMax(highest, number(r, "id")); });
 
     static const QStringList idColumns = {QStringLiteral("id"), QStringLiteral("sys_id"), QStringLiteral("rn_id")};
@@ -179,8 +182,10 @@ void LegacyDocumentImporter::readInvoices(const QSqlDatabase &db, LegacyDocument
     static const QStringList notesColumns = {QStringLiteral("RE_BEGINSTRING"), QStringLiteral("notes")};
 
     QMap<QString, InvoiceTemplate> templates; // ordered by key
-    while (invoices.next()) {
+    while (!bound.refused() && invoices.next()) {
         const QSqlRecord r = invoices.record();
+        if (!bound.take(r))
+            break;
         Invoice invoice;
         invoice.id = variantToInt(columnValue(r, idColumns), 0);
         invoice.booking_id = variantToInt(columnValue(r, bookingColumns), 0);
@@ -206,11 +211,16 @@ void LegacyDocumentImporter::readInvoices(const QSqlDatabase &db, LegacyDocument
         invoice.is_down_payment = flag(r, "invoicePartialPayment");
         invoice.notes = columnValue(r, notesColumns).toString();
 
+        // What a key names belongs to one invoice, the first that has it:
+        // handed to every invoice without a number, the rows without one
+        // would grow with both counts.
         const QString attach = invoice.zq_key.isEmpty() ? invoice.invoice_number : invoice.zq_key;
-        invoice.positions = positions.value(attach);
-        invoice.payments = payments.value(attach);
-        invoice.setCommissionAmount(commission.value(attach));
-        invoice.setDunningFees(fees.value(attach));
+        if (!attach.isEmpty()) {
+            invoice.positions = positions.take(attach);
+            invoice.payments = payments.take(attach);
+            invoice.setCommissionAmount(commission.take(attach));
+            invoice.setDunningFees(fees.take(attach));
+        }
         InvoiceService::updateInvoicePaymentState(invoice);
 
         invoice.language = text(r, "correspondence_language");
@@ -223,14 +233,30 @@ void LegacyDocumentImporter::readInvoices(const QSqlDatabase &db, LegacyDocument
             templates.insert(key, readTemplate(r, invoice.language));
         batch.invoices.append(std::move(invoice));
     }
+    if (!bound.finished(invoices)) {
+        batch = LegacyDocumentBatch();
+        batch.refusal = bound.refusal();
+        return;
+    }
     for (auto it = templates.begin(); it != templates.end(); ++it)
         batch.templates.append(std::move(it.value()));
     batch.highestId = highest;
 }
 
-LegacyDocuments::Added LegacyDocumentImporter::importInvoicesFromZqdb(DataStore &store, const QSqlDatabase &db)
+LegacyDocuments::Added LegacyDocumentImporter::importInvoicesFromZqdb(DataStore &store, const QSqlDatabase &db,
+                                                                      QString *refusal)
 {
     LegacyDocumentBatch batch;
     readInvoices(db, batch);
+    return addRead(store, std::move(batch), refusal);
+}
+
+LegacyDocuments::Added LegacyDocumentImporter::addRead(DataStore &store, LegacyDocumentBatch &&batch,
+                                                       QString *refusal)
+{
+    if (refusal)
+        *refusal = batch.refusal;
+    if (!batch.refusal.isEmpty())
+        return {};
     return LegacyDocuments(store).add(std::move(batch));
 }

@@ -113,21 +113,27 @@ Position readPosition(const QSqlRecord &r, const QString &numberColumn, QString 
 
 template<typename Doc, typename Position>
 void readLetters(const QSqlDatabase &db, const LetterKind &kind, QString Doc::*docNumber,
-                 QString Position::*positionNumber, QList<Doc> &out, int &highest)
+                 QString Position::*positionNumber, QList<Doc> &out, int &highest, QString &refusal)
 {
+    ReadBound bound(db);
     QSqlQuery documents(db);
-    if (!selectAll(db, kind.tables, documents))
+    if (!selectAll(db, kind.tables, documents, bound)) {
+        if (bound.refused())
+            refusal = bound.refusal();
         return;
-
+    }
     QHash<QString, QList<Position>> positions;
-    eachRow(db, {kind.positionTable}, [&](const QSqlRecord &r) {
+    eachRow(db, {kind.positionTable}, bound, [&](const QSqlRecord &r) {
         Position p = readPosition<Position>(r, kind.numberColumn, positionNumber);
         highest = qMax(highest, p.id);
         positions[p.*positionNumber].append(std::move(p));
     });
 
-    while (documents.next()) {
+    QList<Doc> read;
+    while (!bound.refused() && documents.next()) {
         const QSqlRecord r = documents.record();
+        if (!bound.take(r))
+            break;
         Doc doc;
         doc.id = variantToInt(columnValue(r, {QStringLiteral("id"), QStringLiteral("sys_id")}), 0);
         doc.booking_id = variantToInt(columnValue(r, kind.bookingColumns), 0);
@@ -155,14 +161,23 @@ void readLetters(const QSqlDatabase &db, const LetterKind &kind, QString Doc::*d
         doc.design = text(r, QStringLiteral("design"));
         doc.recipient_name = recipientName(r);
         doc.recipient_address = recipientAddress(r);
-        doc.positions = positions.value(text(r, kind.numberColumn));
+        // The positions of a number go to the first document that has it,
+        // and those without one to none (as for invoices).
+        const QString attach = text(r, kind.numberColumn);
+        if (!attach.isEmpty())
+            doc.positions = positions.take(attach);
         if constexpr (std::is_same_v<Doc, Offer>) {
             doc.valid_until = variantToDateTime(
                 columnValue(r, {QStringLiteral("AN_OFFERINGENDDATE"), QStringLiteral("valid_until")}));
             doc.is_accepted = doc.status == 1;
         }
-        out.append(std::move(doc));
+        read.append(std::move(doc));
     }
+    if (!bound.finished(documents)) {
+        refusal = bound.refusal();
+        return;
+    }
+    out.append(std::move(read));
 }
 
 } // namespace
@@ -170,19 +185,21 @@ void readLetters(const QSqlDatabase &db, const LetterKind &kind, QString Doc::*d
 void LegacyDocumentImporter::readOffers(const QSqlDatabase &db, LegacyDocumentBatch &batch)
 {
     readLetters<Offer, OfferPosition>(db, offerKind(), &Offer::offer_number, &OfferPosition::offer_number,
-                                      batch.offers, batch.highestId);
+                                      batch.offers, batch.highestId, batch.refusal);
 }
 
 void LegacyDocumentImporter::readConfirmations(const QSqlDatabase &db, LegacyDocumentBatch &batch)
 {
     readLetters<Confirmation, ConfirmationPosition>(db, confirmationKind(), &Confirmation::confirmation_number,
                                                     &ConfirmationPosition::confirmation_number,
-                                                    batch.confirmations, batch.highestId);
+                                                    batch.confirmations, batch.highestId, batch.refusal);
 }
 
 void LegacyDocumentImporter::readLetterLayouts(const QSqlDatabase &db, LegacyDocumentBatch &batch)
 {
-    eachRow(db, {QStringLiteral("letterLayout")}, [&batch](const QSqlRecord &r) {
+    ReadBound bound(db);
+    QList<LetterLayout> read;
+    const bool finished = eachRow(db, {QStringLiteral("letterLayout")}, bound, [&read](const QSqlRecord &r) {
         // Every field from its column: an absent one gives the conversion's
         // fallback, not the record's default.
         LetterLayout l;
@@ -219,27 +236,34 @@ void LegacyDocumentImporter::readLetterLayouts(const QSqlDatabase &db, LegacyDoc
         l.created_at = variantToDateTime(columnValue(r, {QStringLiteral("created_on")}));
         l.updated_at = variantToDateTime(columnValue(r, {QStringLiteral("updated_on")}));
         if (!l.id.isEmpty() && !l.deleted)
-            batch.letterLayouts.append(std::move(l));
+            read.append(std::move(l));
     });
+    if (bound.refused())
+        batch.refusal = bound.refusal();
+    else if (finished)
+        batch.letterLayouts.append(std::move(read));
 }
 
-LegacyDocuments::Added LegacyDocumentImporter::importOffersFromZqdb(DataStore &store, const QSqlDatabase &db)
+LegacyDocuments::Added LegacyDocumentImporter::importOffersFromZqdb(DataStore &store, const QSqlDatabase &db,
+                                                                QString *refusal)
 {
     LegacyDocumentBatch batch;
     readOffers(db, batch);
-    return LegacyDocuments(store).add(std::move(batch));
+    return addRead(store, std::move(batch), refusal);
 }
 
-LegacyDocuments::Added LegacyDocumentImporter::importConfirmationsFromZqdb(DataStore &store, const QSqlDatabase &db)
+LegacyDocuments::Added LegacyDocumentImporter::importConfirmationsFromZqdb(DataStore &store, const QSqlDatabase &db,
+                                                                QString *refusal)
 {
     LegacyDocumentBatch batch;
     readConfirmations(db, batch);
-    return LegacyDocuments(store).add(std::move(batch));
+    return addRead(store, std::move(batch), refusal);
 }
 
-LegacyDocuments::Added LegacyDocumentImporter::importLetterLayoutsFromZqdb(DataStore &store, const QSqlDatabase &db)
+LegacyDocuments::Added LegacyDocumentImporter::importLetterLayoutsFromZqdb(DataStore &store, const QSqlDatabase &db,
+                                                                QString *refusal)
 {
     LegacyDocumentBatch batch;
     readLetterLayouts(db, batch);
-    return LegacyDocuments(store).add(std::move(batch));
+    return addRead(store, std::move(batch), refusal);
 }

@@ -71,7 +71,8 @@ bool stopRequested(const std::atomic_bool *cancelled, int row)
     return cancelled && (row & 1023) == 0 && cancelled->load();
 }
 
-void readInvoices(const QSqlDatabase &db, ZqdbImporter::Result &result, const std::atomic_bool *cancelled)
+void readInvoices(const QSqlDatabase &db, ZqdbImporter::Result &result, ReadBound &bound,
+                  const std::atomic_bool *cancelled)
 {
     const QString table = findTable(db, invoiceTables());
     if (table.isEmpty())
@@ -83,8 +84,10 @@ void readInvoices(const QSqlDatabase &db, ZqdbImporter::Result &result, const st
                         {QStringLiteral("invoicePartialPayment")}, kStornoColumns,
                         {QStringLiteral("printed_invoice_number_with_format")},
                         {QStringLiteral("printed_invoice_number")}, {QStringLiteral("printed_invoice_number_format")}},
-                       c))
+                       c)) {
+        bound.finished(query); // a statement that failed, not a missing table
         return;
+    }
     const int key = c[0], total = c[1], status = c[2], paidComplete = c[3], partial = c[4], storno = c[5],
               formatted = c[6], counter = c[7], format = c[8];
     if (key < 0)
@@ -93,6 +96,8 @@ void readInvoices(const QSqlDatabase &db, ZqdbImporter::Result &result, const st
     int row = 0;
     while (query.next()) {
         if (stopRequested(cancelled, ++row))
+            return;
+        if (!bound.take(query.record()))
             return;
         ZqdbImporter::InvoiceState state;
         state.number = at(query, key).toString();
@@ -128,9 +133,11 @@ void readInvoices(const QSqlDatabase &db, ZqdbImporter::Result &result, const st
         }
         result.keysByPrintedNumber.insert(printed, stateKey);
     }
+    bound.finished(query);
 }
 
-void readPayments(const QSqlDatabase &db, ZqdbImporter::Result &result, const std::atomic_bool *cancelled)
+void readPayments(const QSqlDatabase &db, ZqdbImporter::Result &result, ReadBound &bound,
+                  const std::atomic_bool *cancelled)
 {
     const QString table = findTable(db, {QStringLiteral("b_rechnung_bezahlt")});
     if (table.isEmpty())
@@ -141,12 +148,16 @@ void readPayments(const QSqlDatabase &db, ZqdbImporter::Result &result, const st
                        {{QStringLiteral("invoice_number")}, {QStringLiteral("id")}, {QStringLiteral("paid_on")},
                         {QStringLiteral("amount")}, {QStringLiteral("payment_method_id")},
                         {QStringLiteral("user_identifier")}},
-                       c))
+                       c)) {
+        bound.finished(query);
         return;
+    }
     const int number = c[0], id = c[1], paidOn = c[2], amount = c[3], method = c[4], user = c[5];
     int row = 0;
     while (query.next()) {
         if (stopRequested(cancelled, ++row))
+            return;
+        if (!bound.take(query.record()))
             return;
         InvoicePayment payment;
         payment.invoice_number = at(query, number).toString();
@@ -157,6 +168,7 @@ void readPayments(const QSqlDatabase &db, ZqdbImporter::Result &result, const st
         payment.notes = at(query, user).toString();
         result.paymentsByKey[payment.invoice_number].append(std::move(payment));
     }
+    bound.finished(query);
 }
 
 // What identifies a payment across the two programs: the legacy id, or
@@ -192,13 +204,19 @@ ZqdbImporter::Result ZqdbImporter::run(const QString &path, const std::atomic_bo
             opened = LoadLimits::guarded(
                 [&] {
                     QSqlDatabase db = QSqlDatabase::database(connection, false);
-                    readInvoices(db, read, cancelled);
-                    readPayments(db, read, cancelled);
-                    return true;
+                    ReadBound bound(db);
+                    readInvoices(db, read, bound, cancelled);
+                    if (!bound.refused())
+                        readPayments(db, read, bound, cancelled);
+                    if (!bound.refused())
+                        return true;
+                    read = Result();
+                    result.errorMessage = bound.refusal();
+                    return false;
                 },
                 [&] {
                     read = Result();
-                    result.errorMessage = LoadLimits::outOfMemory();
+                    result.errorMessage = LoadLimits::outOfMemory(path);
                     return false;
                 });
         } else {
@@ -270,13 +288,44 @@ bool ZqdbImporter::mergeOne(const Result &result, Invoice &invoice)
     return changed;
 }
 
+namespace {
+
+// Which invoice of the list takes each legacy invoice: the first that holds
+// its key, else the first whose printed number leads to it. Taken over by
+// several, its payments would count once more for each of them (and a list
+// of many invoices with one key would grow with both counts).
+template<typename List>
+QList<bool> firstTakers(const ZqdbImporter::Result &result, const List &invoices)
+{
+    QList<bool> takes(invoices.size(), false);
+    QSet<QString> taken;
+    const auto take = [&](qsizetype i, const QString &key) {
+        if (key.isEmpty() || taken.contains(key) || !result.invoicesByKey.contains(key))
+            return;
+        taken.insert(key);
+        takes[i] = true;
+    };
+    for (qsizetype i = 0; i < invoices.size(); ++i)
+        take(i, invoices.at(i).zq_key);
+    for (qsizetype i = 0; i < invoices.size(); ++i) {
+        if (invoices.at(i).zq_key.isEmpty())
+            take(i, result.keysByPrintedNumber.value(invoices.at(i).invoice_number));
+    }
+    return takes;
+}
+
+} // namespace
+
 bool ZqdbImporter::mergeInvoices(const Result &result, QList<Invoice> &invoices)
 {
     if (!result.success)
         return false;
+    const QList<bool> takes = firstTakers(result, invoices);
     bool changed = false;
-    for (Invoice &invoice : invoices)
-        changed = mergeOne(result, invoice) || changed;
+    for (qsizetype i = 0; i < invoices.size(); ++i) {
+        if (takes.at(i))
+            changed = mergeOne(result, invoices[i]) || changed;
+    }
     return changed;
 }
 
@@ -286,8 +335,11 @@ bool ZqdbImporter::mergeInvoices(const Result &result, RecordList<Invoice> &invo
         return false;
     // Merged into a copy first: only the invoices that change are written,
     // so the rest of the list stays shared with a running save.
+    const QList<bool> takes = firstTakers(result, invoices);
     bool changed = false;
     for (qsizetype i = 0; i < invoices.size(); ++i) {
+        if (!takes.at(i))
+            continue;
         Invoice copy = invoices.at(i);
         if (mergeOne(result, copy)) {
             invoices[i] = std::move(copy);
@@ -301,9 +353,12 @@ int ZqdbImporter::countChangedInvoices(const Result &result, const RecordList<In
 {
     if (!result.success)
         return 0;
+    const QList<bool> takes = firstTakers(result, invoices);
     int count = 0;
-    for (const Invoice &original : invoices) {
-        Invoice copy = original;
+    for (qsizetype i = 0; i < invoices.size(); ++i) {
+        if (!takes.at(i))
+            continue;
+        Invoice copy = invoices.at(i);
         if (mergeOne(result, copy))
             ++count;
     }

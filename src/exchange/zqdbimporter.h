@@ -43,12 +43,15 @@ public:
     // Opens the file read-only on a connection of its own and removes that
     // connection again before it returns. Any thread. When `cancelled` is
     // set and turns true, reading stops and the run fails with
-    // "Import abgebrochen.".
+    // "Import abgebrochen.". A file that gives more than it can hold is
+    // refused, naming it (LegacyFile::ReadBound).
     Result run(const QString &path, const std::atomic_bool *cancelled = nullptr) const;
 
     // Matches each invoice by its zq_key, else by its printed number, and
     // takes over key, missing payments (by payment id), down-payment flag,
-    // cancellation date and paid state. True when anything changed. The
+    // cancellation date and paid state. Each legacy invoice goes into one
+    // invoice: the first that holds its key, else the first its printed
+    // number leads to. True when anything changed. The
     // caller holds the model's write lock for a model's list.
     static bool mergeInvoices(const Result &result, QList<Invoice> &invoices);
     static bool mergeInvoices(const Result &result, RecordList<Invoice> &invoices);

@@ -154,7 +154,7 @@ void TestLegacyDocumentImporter::rerunAddsNothing()
     for (auto run : {&LegacyDocumentImporter::importInvoicesFromZqdb, &LegacyDocumentImporter::importOffersFromZqdb,
                      &LegacyDocumentImporter::importConfirmationsFromZqdb,
                      &LegacyDocumentImporter::importLetterLayoutsFromZqdb}) {
-        const auto added = run(store, db);
+        const auto added = run(store, db, nullptr);
         QCOMPARE(added.invoices + added.templates + added.offers + added.confirmations + added.letterLayouts, 0);
     }
     QCOMPARE(store.invoices().size(), 5);
