@@ -22,6 +22,7 @@ private slots:
     void mergeRules_data();
     void mergeRules();
     void mergeKeepsLocalPaymentsAndIsIdempotent();
+    void mergeGivesEachLegacyInvoiceToOne();
 
 private:
     ZqdbImporter::Result read(const QString &script);
@@ -245,6 +246,37 @@ void TestZqdbImporter::mergeKeepsLocalPaymentsAndIsIdempotent()
     QVERIFY(!ZqdbImporter::mergeInvoices(result, invoices));
     QCOMPARE(ZqdbImporter::countChangedInvoices(result, RecordList<Invoice>(invoices)), 0);
     QCOMPARE(invoices[0].payments.size(), before[0].payments.size());
+}
+
+// Payments taken over by several invoices would count once for each: the
+// legacy invoice goes to the first that holds its key, and only without one
+// to the first its printed number leads to.
+void TestZqdbImporter::mergeGivesEachLegacyInvoiceToOne()
+{
+    const ZqdbImporter::Result result = read(QStringLiteral("zqdb_b_rechnung.sql"));
+    QList<Invoice> invoices(4);
+    invoices[0].invoice_number = QStringLiteral("RE-2019-0042"); // 1001's printed number, but not its key
+    invoices[1].zq_key = QStringLiteral("1001");
+    invoices[2].zq_key = QStringLiteral("1001");
+    invoices[3].invoice_number = QStringLiteral("RE-42"); // 1002's, held by no invoice
+    for (Invoice &invoice : invoices)
+        invoice.setTotalAmount(100.0);
+
+    QCOMPARE(ZqdbImporter::countChangedInvoices(result, RecordList<Invoice>(invoices)), 2);
+    QVERIFY(ZqdbImporter::mergeInvoices(result, invoices));
+    QVERIFY(invoices[0].zq_key.isEmpty());
+    QVERIFY(invoices[0].payments.isEmpty());
+    QCOMPARE(invoices[1].payments.size(), 2);
+    QVERIFY(invoices[2].payments.isEmpty());
+    QCOMPARE(invoices[3].zq_key, QStringLiteral("1002"));
+
+    // The model's list merges alike.
+    RecordList<Invoice> stored(QList<Invoice>(4));
+    stored[1].zq_key = QStringLiteral("1001");
+    stored[2].zq_key = QStringLiteral("1001");
+    QVERIFY(ZqdbImporter::mergeInvoices(result, stored));
+    QCOMPARE(stored.at(1).payments.size(), 2);
+    QVERIFY(stored.at(2).payments.isEmpty());
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestZqdbImporter)

@@ -141,6 +141,11 @@ void TestZqdbLimits::hostileFileUnderMemoryCap_data()
         << oneInvoice + payments + counting(60000)
                + "INSERT INTO b_rechnung_bezahlt SELECT NULL, NULL, NULL, NULL, NULL, NULL FROM c;"
         << 1 << 0 << emptyEntries;
+    // A few are read as in the JSON data file.
+    QTest::newRow("import: a few payments of NULL") << QStringLiteral("import")
+        << oneInvoice + payments + counting(60)
+               + "INSERT INTO b_rechnung_bezahlt SELECT NULL, NULL, NULL, NULL, NULL, NULL FROM c;"
+        << 1 << 1 << QStringLiteral("imported invoices=1 payments=0 positions=0");
     QTest::newRow("import: payments of 0, 0.0 and empty text") << QStringLiteral("import")
         << oneInvoice + payments + counting(40000)
                + "INSERT INTO b_rechnung_bezahlt SELECT '', 0, '', 0.0, '0.0', '' FROM c;"
