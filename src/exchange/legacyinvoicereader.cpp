@@ -211,9 +211,9 @@ void LegacyDocumentImporter::readInvoices(const QSqlDatabase &db, LegacyDocument
         invoice.is_down_payment = flag(r, "invoicePartialPayment");
         invoice.notes = columnValue(r, notesColumns).toString();
 
-        // What a key names belongs to one invoice, the first that has it:
-        // handed to every invoice without a number, the rows without one
-        // would grow with both counts.
+        // The rows of a key go to the first invoice that has it, the rows
+        // without one to none: handed to every invoice without a number,
+        // they would grow with both counts.
         const QString attach = invoice.zq_key.isEmpty() ? invoice.invoice_number : invoice.zq_key;
         if (!attach.isEmpty()) {
             invoice.positions = positions.take(attach);
