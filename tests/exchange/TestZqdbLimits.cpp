@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +59,12 @@ struct ChildRun {
 ChildRun runChild(const QStringList &args, qint64 capMegabytes)
 {
     QProcess child;
+    // The cap also counts the address space each thread's heap reserves
+    // (64 MB apiece, touched or not); with two heaps it measures the memory
+    // used, however many threads the machine lets the import start.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("2"));
+    child.setProcessEnvironment(environment);
 #ifdef QUELMONT_ASAN
     Q_UNUSED(capMegabytes);
     child.start(QStringLiteral(ZQDB_LIMIT_CHILD), args);
