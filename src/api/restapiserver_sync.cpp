@@ -139,8 +139,12 @@ void RestApiServer::setPhotoStorage(std::shared_ptr<FileStorageBackend> storage)
 // Reads a snapshot on the connection's thread; the GUI thread never waits.
 ApiResponse RestApiServer::handleSync(const ModelCall &call)
 {
-    const QJsonValue stamp = call.body.value(QStringLiteral("last_sync_timestamp"));
-    const QString lastSyncText = stamp.isString() ? stamp.toString() : QString();
+    // A text that reads as no date-time asks for everything, like a first sync.
+    QString lastSyncText;
+    BodyInput in(call.body);
+    in.text(QStringLiteral("last_sync_timestamp"), lastSyncText);
+    if (in.failed())
+        return in.refusal().response();
     qint64 sinceMs = 0;
     if (!lastSyncText.isEmpty()) {
         const QDateTime parsed = QDateTime::fromString(lastSyncText, Qt::ISODateWithMs);
@@ -220,7 +224,9 @@ ApiResponse RestApiServer::handlePushRegister(const ApiRequest &request)
                                      return missingMembers({QStringLiteral("token"), QStringLiteral("platform")});
                                  if (device.platform != QLatin1String("android") && device.platform != QLatin1String("ios")
                                      && device.platform != QLatin1String("web"))
-                                     return fail(400, QStringLiteral("Invalid platform. Must be: android, ios, web"));
+                                     return InputRefusal::withText(400, QStringLiteral("platform"),
+                                                                   QStringLiteral("Invalid platform. Must be: android, ios, web"))
+                                         .response();
                                  device.clientId = clientId;
                                  device.active = true;
                                  if (!manager.registerDevice(device))
