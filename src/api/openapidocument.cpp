@@ -1,6 +1,7 @@
 #include "api/openapidocument.h"
 
 #include "api/apiroutes.h"
+#include "api/recordfilters.h"
 #include "api/reportjobrunner.h"
 #include "api/requestinput.h"
 #include "api/webhookeventsink.h"
@@ -359,6 +360,95 @@ QJsonArray pathParameters(const QString &path)
     return parameters;
 }
 
+QJsonObject queryText(const QString &key)
+{
+    return QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
+                       {QStringLiteral("maxLength"), TextLimits::forKey(key)}};
+}
+
+// A filter of the bookings or guests by its key (BookingFilter, GuestFilter).
+QJsonObject filterParameter(const char *key)
+{
+    const QString name = QString::fromLatin1(key);
+    const QJsonObject id{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("minimum"), 0}};
+    const QJsonObject date{{QStringLiteral("type"), QStringLiteral("string")}, {QStringLiteral("format"), QStringLiteral("date")}};
+    const QJsonObject schema = name.endsWith(QLatin1String("_id"))                          ? id
+                               : name == QLatin1String("from") || name == QLatin1String("to") ? date
+                                                                                             : queryText(name);
+    return parameter(name, "query", schema, false);
+}
+
+template<typename Filter>
+QJsonArray filterParameters()
+{
+    QJsonArray parameters;
+    for (const char *key : Filter::keys)
+        parameters.append(filterParameter(key));
+    return parameters;
+}
+
+QJsonArray pageParameters()
+{
+    return QJsonArray{
+        parameter(QStringLiteral("page"), "query",
+                  QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("minimum"), 1}}, false),
+        parameter(QStringLiteral("page_size"), "query",
+                  QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("minimum"), 1},
+                              {QStringLiteral("maximum"), 100}},
+                  false)};
+}
+
+QJsonArray joined(QJsonArray first, const QJsonArray &second)
+{
+    for (const QJsonValue &value : second)
+        first.append(value);
+    return first;
+}
+
+// The query parameters each route reads.
+QJsonArray queryParameters(ApiRoutes::Id id)
+{
+    using ApiRoutes::Id;
+    const auto whole = [](const char *name, int minimum, int maximum, bool required) {
+        return parameter(QString::fromLatin1(name), "query",
+                         QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")},
+                                     {QStringLiteral("minimum"), minimum}, {QStringLiteral("maximum"), maximum}},
+                         required);
+    };
+    switch (id) {
+    case Id::ListBookings:
+        return joined(pageParameters(), filterParameters<BookingFilter>());
+    case Id::ExportBookingsAsyncPost:
+    case Id::ExportBookingsAsyncGet:
+    case Id::ExportBookingsPost:
+    case Id::ExportBookingsGet:
+        return filterParameters<BookingFilter>();
+    case Id::ListGuests:
+        return joined(pageParameters(), filterParameters<GuestFilter>());
+    case Id::ExportGuestsCsv:
+    case Id::ExportGuestsAsyncPost:
+    case Id::ExportGuestsAsyncGet:
+    case Id::ExportGuestsPost:
+    case Id::ExportGuestsGet:
+        return filterParameters<GuestFilter>();
+    case Id::ListInvoices:
+        return joined(pageParameters(), QJsonArray{parameter(QStringLiteral("status"), "query", queryText(QStringLiteral("status")), false),
+                                                   filterParameter("booking_id"), filterParameter("from"),
+                                                   filterParameter("to")});
+    case Id::DeleteBooking:
+    case Id::DeleteGuest:
+        return QJsonArray{parameter(QStringLiteral("force"), "query", type("boolean"), false)};
+    case Id::MobileCalendar:
+        return QJsonArray{whole("year", 1, 9999, true), whole("month", 1, 12, true)};
+    case Id::GuestPhotoUpload:
+        return QJsonArray{whole("guest_id", 1, std::numeric_limits<int>::max(), true)};
+    case Id::MobilePage:
+        return QJsonArray{parameter(QStringLiteral("ticket"), "query", queryText(QStringLiteral("ticket")), false)};
+    default:
+        return QJsonArray();
+    }
+}
+
 QJsonArray security(Access access)
 {
     const QString scope = ApiRoutes::scopeOf(access);
@@ -391,6 +481,8 @@ QJsonObject operation(const ApiRoutes::Route &route)
         op.insert(QStringLiteral("requestBody"),
                   QJsonObject{{QStringLiteral("required"), true}, {QStringLiteral("content"), media}});
     }
+    if (const QJsonArray query = queryParameters(route.id); !query.isEmpty())
+        op.insert(QStringLiteral("parameters"), query);
     if (route.id == ApiRoutes::Id::StripeWebhook)
         op.insert(QStringLiteral("parameters"),
                   QJsonArray{parameter(QStringLiteral("Stripe-Signature"), "header", type("string"), true)});

@@ -241,6 +241,7 @@ void QueryInput::refuse(const InputRefusal &refusal)
 
 void QueryInput::text(const QString &key, QString &field)
 {
+    BodyInput::noteRead(key);
     if (failed() || !m_query.contains(key))
         return;
     const QString value = m_query.value(key);
@@ -253,6 +254,7 @@ void QueryInput::text(const QString &key, QString &field)
 
 void QueryInput::wholeNumber(const QString &key, int &field, int min, int max)
 {
+    BodyInput::noteRead(key);
     const QString value = m_query.value(key).trimmed();
     if (failed() || value.isEmpty())
         return;
@@ -269,8 +271,19 @@ void QueryInput::wholeNumber(const QString &key, int &field, int min, int max)
     field = number;
 }
 
+void QueryInput::count(const QString &key, int &field)
+{
+    BodyInput::noteRead(key);
+    if (!m_query.contains(key))
+        return;
+    bool ok = false;
+    const int value = m_query.value(key).trimmed().toInt(&ok, 10);
+    field = ok ? value : 0;
+}
+
 void QueryInput::id(const QString &key, int &field)
 {
+    BodyInput::noteRead(key);
     const QString value = m_query.value(key);
     if (failed() || value.isEmpty())
         return;
@@ -288,6 +301,7 @@ void QueryInput::id(const QString &key, int &field)
 
 void QueryInput::date(const QString &key, QDate &field)
 {
+    BodyInput::noteRead(key);
     const QString value = m_query.value(key);
     if (failed() || value.isEmpty())
         return;

@@ -71,11 +71,12 @@ public:
     bool failed() const { return bool(m_refusal); }
 
     // For the tests that hold the route table to its schemas: while a list
-    // is set, the key of every member a body is asked for is added to it.
+    // is set, the key of every member of a body or parameter of a query
+    // asked for is added to it.
     static void recordReads(QStringList *keys);
+    static void noteRead(const QString &key);
 
 private:
-    static void noteRead(const QString &key);
 
     const QJsonObject m_body;
     InputRefusal m_refusal;
@@ -94,6 +95,9 @@ public:
     void wholeNumber(const QString &key, int &field, int min, int max);
     // Decimal digits only, in int range; 0 when not given.
     void id(const QString &key, int &field);
+    // A page number or size: a decimal whole number, text that is none
+    // counting as 0; `field` stays when not given.
+    void count(const QString &key, int &field);
     // An ISO 8601 date (YYYY-MM-DD); invalid when not given.
     void date(const QString &key, QDate &field);
 

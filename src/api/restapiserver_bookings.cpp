@@ -491,8 +491,7 @@ ApiResponse RestApiServer::handleUpdateBooking(const ModelCall &call)
 
 ApiResponse RestApiServer::handleDeleteBooking(const ModelCall &call)
 {
-    const bool force = ApiPaths::parseQueryParams(call.request.target).value(QStringLiteral("force"))
-                       == QLatin1String("true");
+    const bool force = RestHandlerKit::forced(call.request);
 
     return runOnOwnerThread([this, model = call.model, id = call.id, force, clientId = call.request.clientId] {
         const Booking *stored = model->bookingService().bookingById(id);

@@ -264,8 +264,7 @@ ApiResponse RestApiServer::handleUpdateGuest(const ModelCall &call)
 
 ApiResponse RestApiServer::handleDeleteGuest(const ModelCall &call)
 {
-    const bool force = ApiPaths::parseQueryParams(call.request.target).value(QStringLiteral("force"))
-                       == QLatin1String("true");
+    const bool force = RestHandlerKit::forced(call.request);
 
     return runOnOwnerThread([model = call.model, id = call.id, force, clientId = call.request.clientId] {
         const Guest *stored = model->guestService().guestById(id);

@@ -62,17 +62,6 @@ QString multipartBoundary(const QString &contentType)
     return boundary;
 }
 
-// A plain decimal number, 0 otherwise.
-int positiveQueryId(const QString &text)
-{
-    if (text.isEmpty() || text.size() > 9)
-        return 0;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return 0;
-    return text.toInt();
-}
-
 // A JSON array of what pick appends for each record, as compact text. Large
 // lists are cut into pieces that the global pool builds and writes at once.
 template <typename List, typename Pick>
@@ -284,9 +273,10 @@ ApiResponse RestApiServer::handleGuestPhotoUpload(const ModelCall &call)
     const QString boundary = multipartBoundary(call.request.header(QStringLiteral("content-type")));
     if (boundary.isEmpty())
         return fail(400, QStringLiteral("Missing multipart boundary in Content-Type header"));
-    const int guestId =
-        positiveQueryId(ApiPaths::parseQueryParams(call.request.target).value(QStringLiteral("guest_id")));
-    if (guestId <= 0)
+    int guestId = 0;
+    QueryInput query(ApiPaths::parseQueryParams(call.request.target));
+    query.id(QStringLiteral("guest_id"), guestId);
+    if (query.failed() || guestId <= 0)
         return fail(400, QStringLiteral("Missing required query parameter: guest_id"));
     const ModelData data = call.model->snapshot();
     const bool known = std::any_of(data.guests.cbegin(), data.guests.cend(),

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 class AnsweringStripe : public StripeGateway
@@ -119,6 +121,62 @@ QList<BodyRoute> bodyRoutes()
             QString target = "/api/v2" + path.key();
             target.replace("{id}", "1");
             routes.append({op.key().toUpper(), target, name, schemas.value(name).toObject()});
+        }
+    }
+    return routes;
+}
+
+struct QueryRoute
+{
+    QString method;
+    QString target; // with every parameter the route documents
+    QStringList parameters;
+    QString bodySchema;
+};
+
+// A value each query parameter takes, by its schema.
+QString sampleValue(const QJsonObject &schema)
+{
+    const QString type = schema.value("type").toString();
+    if (type == QLatin1String("integer"))
+        return QString::number(std::max(1, schema.value("minimum").toInt()));
+    if (type == QLatin1String("boolean"))
+        return QStringLiteral("false");
+    if (schema.value("format").toString() == QLatin1String("date"))
+        return QStringLiteral("2027-01-01");
+    return QStringLiteral("x");
+}
+
+QSet<QString> memberNames(const QJsonObject &schema);
+
+// Every operation, with a target holding each query parameter it lists.
+QList<QueryRoute> queryRoutes()
+{
+    const QJsonObject paths = OpenApiDocument::build("127.0.0.1", 8080, 8081).value("paths").toObject();
+    QList<QueryRoute> routes;
+    for (auto path = paths.begin(); path != paths.end(); ++path) {
+        const QJsonObject item = path.value().toObject();
+        for (auto op = item.begin(); op != item.end(); ++op) {
+            if (!op.value().isObject() || op.key() == QLatin1String("parameters") || op.key() == QLatin1String("servers"))
+                continue;
+            QueryRoute route{op.key().toUpper(), (item.contains("servers") ? QString() : QStringLiteral("/api/v2")) + path.key(),
+                             {}, QString()};
+            route.bodySchema = op.value().toObject().value("requestBody").toObject().value("content").toObject()
+                                   .value("application/json").toObject().value("schema").toObject()
+                                   .value("$ref").toString().section('/', -1);
+            route.target.replace("{id}", "1");
+            QStringList pairs;
+            for (const QJsonValue &p : op.value().toObject().value("parameters").toArray()) {
+                const QJsonObject parameter = p.toObject();
+                if (parameter.value("in").toString() != QLatin1String("query"))
+                    continue;
+                route.parameters << parameter.value("name").toString();
+                pairs << route.parameters.last() + '=' + sampleValue(parameter.value("schema").toObject());
+            }
+            if (!pairs.isEmpty())
+                route.target += '?' + pairs.join('&');
+            route.parameters.sort();
+            routes.append(route);
         }
     }
     return routes;
@@ -289,6 +347,45 @@ private slots:
         QVERIFY2(unreadList.isEmpty(), qPrintable("in the schema, never read: " + unreadList.join(", ")));
     }
 
+    void readsTheDocumentedQuery_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("parameters");
+        QTest::addColumn<QStringList>("bodyMembers");
+        const QJsonObject schemas = OpenApiDocument::build("127.0.0.1", 8080, 8081)
+                                        .value("components").toObject().value("schemas").toObject();
+        for (const QueryRoute &route : queryRoutes()) {
+            const QSet<QString> body = memberNames(schemas.value(route.bodySchema).toObject());
+            QTest::addRow("%s %s", qPrintable(route.method), qPrintable(route.target.section('?', 0, 0)))
+                << route.method << route.target << route.parameters << QStringList(body.cbegin(), body.cend());
+        }
+    }
+
+    // Each route reads the query parameters its operation lists, no more.
+    void readsTheDocumentedQuery()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, target);
+        QFETCH(QStringList, parameters);
+        QFETCH(QStringList, bodyMembers);
+        ApiRequest request = EndpointFixture::request(method, target);
+        request.headers.insert("x-api-key", "key");
+        // An upload names its guest after the form's boundary.
+        request.headers.insert("content-type", "multipart/form-data; boundary=b");
+        QStringList read;
+        BodyInput::recordReads(&read);
+        m_server->handleRequest(request);
+        BodyInput::recordReads(nullptr);
+        read.removeDuplicates();
+        // No body is sent; what a route asks of one is its body schema's business.
+        for (const QString &member : bodyMembers)
+            if (!parameters.contains(member))
+                read.removeAll(member);
+        read.sort();
+        QCOMPARE(read, parameters);
+    }
+
     void refusesTheWrongType_data()
     {
         addRouteColumns();
@@ -340,5 +437,5 @@ private slots:
     }
 };
 
-QUELMONT_TEST_GUILESS_MAIN(TestRouteBodies)
+QUELMONT_TEST_MAIN(TestRouteBodies)
 #include "TestRouteBodies.moc"
