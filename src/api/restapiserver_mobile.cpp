@@ -37,8 +37,11 @@ ApiResponse RestApiServer::handleMobileCalendar(const ModelCall &call)
     QueryInput in(query);
     in.count(QStringLiteral("year"), year);
     in.count(QStringLiteral("month"), month);
-    if (year < 1 || year > 9999 || month < 1 || month > 12)
-        return ApiEnvelope::errorResponse(400, QStringLiteral("Invalid year or month"));
+    const bool yearFits = year >= 1 && year <= 9999;
+    if (!yearFits || month < 1 || month > 12)
+        return InputRefusal::withText(400, yearFits ? QStringLiteral("month") : QStringLiteral("year"),
+                                      QStringLiteral("Invalid year or month"))
+            .response();
     const ModelData data = call.model->snapshot();
     QJsonObject calendar;
     MobileFigures::calendar(data, year, month, QDate::currentDate(), &calendar);

@@ -277,7 +277,9 @@ ApiResponse RestApiServer::handleGuestPhotoUpload(const ModelCall &call)
     QueryInput query(ApiPaths::parseQueryParams(call.request.target));
     query.id(QStringLiteral("guest_id"), guestId);
     if (query.failed() || guestId <= 0)
-        return fail(400, QStringLiteral("Missing required query parameter: guest_id"));
+        return InputRefusal::withText(400, QStringLiteral("guest_id"),
+                                      QStringLiteral("Missing required query parameter: guest_id"))
+            .response();
     const ModelData data = call.model->snapshot();
     const bool known = std::any_of(data.guests.cbegin(), data.guests.cend(),
                                    [&](const Guest &g) { return g.id == guestId; });
