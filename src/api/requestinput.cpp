@@ -252,25 +252,6 @@ void QueryInput::text(const QString &key, QString &field)
     field = value;
 }
 
-void QueryInput::wholeNumber(const QString &key, int &field, int min, int max)
-{
-    BodyInput::noteRead(key);
-    const QString value = m_query.value(key).trimmed();
-    if (failed() || value.isEmpty())
-        return;
-    bool ok = value.size() <= 11;
-    const int number = ok ? value.toInt(&ok, 10) : 0;
-    if (!ok) {
-        refuse(InputRefusal::invalid(key, QStringLiteral("must be a whole number")));
-        return;
-    }
-    if (number < min || number > max) {
-        refuse(InputRefusal::invalid(key, QStringLiteral("must be from %1 to %2").arg(min).arg(max)));
-        return;
-    }
-    field = number;
-}
-
 void QueryInput::count(const QString &key, int &field)
 {
     BodyInput::noteRead(key);

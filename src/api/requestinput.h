@@ -77,7 +77,6 @@ public:
     static void noteRead(const QString &key);
 
 private:
-
     const QJsonObject m_body;
     InputRefusal m_refusal;
 };
@@ -91,8 +90,6 @@ public:
 
     // Held to the key's TextLimits like a body's text.
     void text(const QString &key, QString &field);
-    // Decimal digits with an optional sign, from min to max.
-    void wholeNumber(const QString &key, int &field, int min, int max);
     // Decimal digits only, in int range; 0 when not given.
     void id(const QString &key, int &field);
     // A page number or size: a decimal whole number, text that is none
