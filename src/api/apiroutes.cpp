@@ -77,7 +77,7 @@ const QList<Route> &table()
         // Delta sync hands out invoices, so it is a read like the others.
         {Id::Sync, Base::V2, "POST", "/sync", A::Read, "Änderungen seit dem letzten Abgleich", "Sync", "SyncRequest", "Result", 200},
         {Id::PushRegister, Base::V2, "POST", "/push/register", A::Write, "Push-Gerät registrieren", "Sync", "PushDevice", "Result", 200},
-        {Id::PushUnregister, Base::V2, "POST", "/push/unregister", A::Write, "Push-Gerät abmelden", "Sync", "PushDevice", "Result", 200},
+        {Id::PushUnregister, Base::V2, "POST", "/push/unregister", A::Write, "Push-Gerät abmelden", "Sync", "PushToken", "Result", 200},
         {Id::PushDevices, Base::V2, "GET", "/push/devices", A::Read, "Registrierte Push-Geräte", "Sync", nullptr, "Result", 200},
         {Id::GuestPhotoUpload, Base::V2, "POST", "/uploads/guest-photos", A::Write, "Gastfoto hochladen", "Sync", "PhotoUpload", "Result", 201},
 

@@ -1,6 +1,9 @@
 #include "api/openapidocument.h"
 
 #include "api/apiroutes.h"
+#include "api/recordfilters.h"
+#include "api/reportjobrunner.h"
+#include "api/requestinput.h"
 #include "api/webhookeventsink.h"
 #include "model/booking.h"
 #include "model/guest.h"
@@ -9,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <limits>
 #include <type_traits>
 
 namespace OpenApiDocument {
@@ -103,16 +107,13 @@ QJsonObject members(Name name, bool input = false)
     return properties;
 }
 
-// The members of a body the schema of a new record (or, with `change`,
-// that of a change) shows.
+// The members of a body that makes or changes a record: a change is read
+// for the same members as a new record.
 template<typename Record>
-QJsonObject inputMembers(bool change)
+QJsonObject inputMembers()
 {
-    // Every member a body is read for; those of a new record only stay out
-    // of the change.
-    return members<Record>([change](const FieldNames &names) {
-        const bool shown = names.restBody.at > 0 && !(change && names.inputSchema == InputSchema::Create);
-        return shown ? names.restBody.name : std::string_view();
+    return members<Record>([](const FieldNames &names) {
+        return names.restBody.at > 0 ? names.restBody.name : std::string_view();
     }, true);
 }
 
@@ -158,6 +159,42 @@ QJsonObject freeObject()
     return type("object");
 }
 
+QJsonObject ranged(const char *kind, double minimum, double maximum)
+{
+    return QJsonObject{{QStringLiteral("type"), QString::fromLatin1(kind)},
+                       {QStringLiteral("minimum"), minimum},
+                       {QStringLiteral("maximum"), maximum}};
+}
+
+QJsonObject oneOfTexts(const QStringList &names)
+{
+    return QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
+                       {QStringLiteral("enum"), QJsonArray::fromStringList(names)}};
+}
+
+// A money amount in euros as the payment routes take it.
+QJsonObject euros()
+{
+    return ranged("number", 0, BodyInput::MaxEuros);
+}
+
+QJsonObject positiveEuros()
+{
+    QJsonObject schema = euros();
+    schema.insert(QStringLiteral("exclusiveMinimum"), true);
+    return schema;
+}
+
+// An entry of a bulk list: a booking's members for a creation or change
+// (with its id), or for delete and cancel the id alone.
+QJsonObject bulkItem()
+{
+    QJsonObject item = members<Booking>([](const FieldNames &names) { return names.bulk; }, true);
+    item.insert(QStringLiteral("id"), ranged("integer", 1, std::numeric_limits<int>::max()));
+    return QJsonObject{{QStringLiteral("oneOf"),
+                        QJsonArray{ranged("integer", 1, std::numeric_limits<int>::max()), objectOf(item)}}};
+}
+
 QJsonObject schemas()
 {
     const QJsonObject integer = type("integer");
@@ -183,26 +220,27 @@ QJsonObject schemas()
         {QStringLiteral("MetricsJson"), object({{"total_requests", integer}, {"total_errors", integer},
                                                 {"avg_duration_ms", number}, {"uptime_seconds", integer}})},
         {QStringLiteral("Booking"), bookingSchema()},
-        {QStringLiteral("BookingInput"), objectOf(inputMembers<Booking>(false), bookingRequired())},
-        {QStringLiteral("BookingChange"), objectOf(inputMembers<Booking>(true))},
+        {QStringLiteral("BookingInput"), objectOf(inputMembers<Booking>(), bookingRequired())},
+        {QStringLiteral("BookingChange"), objectOf(inputMembers<Booking>())},
         {QStringLiteral("BookingPage"),
          object({{"_links", ref(QStringLiteral("Links"))}, {"data", arrayOf(ref(QStringLiteral("Booking")))},
                  {"meta", meta}})},
         {QStringLiteral("BookingList"), arrayOf(ref(QStringLiteral("Booking")))},
         {QStringLiteral("BulkRequest"),
-         object({{"operation", QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
-                                           {QStringLiteral("enum"), QJsonArray{"create", "update", "delete", "cancel"}}}},
-                 {"items", QJsonObject{{QStringLiteral("type"), QStringLiteral("array")},
+         object({{"operation", oneOfTexts({QStringLiteral("create"), QStringLiteral("update"), QStringLiteral("delete"),
+                                           QStringLiteral("cancel")})},
+                 {"items", QJsonObject{{QStringLiteral("type"), QStringLiteral("array")}, {QStringLiteral("items"), bulkItem()},
                                        {QStringLiteral("minItems"), 1}, {QStringLiteral("maxItems"), 100}}}},
                 {QStringLiteral("operation"), QStringLiteral("items")})},
         {QStringLiteral("BulkResult"), object({{"operation", text}, {"success_count", integer},
                                                {"error_count", integer}})},
         {QStringLiteral("Guest"), guestSchema()},
         {QStringLiteral("GuestList"), arrayOf(ref(QStringLiteral("Guest")))},
-        {QStringLiteral("GuestInput"), objectOf(inputMembers<Guest>(true))},
+        {QStringLiteral("GuestInput"), objectOf(inputMembers<Guest>())},
         {QStringLiteral("GuestPage"),
          object({{"data", arrayOf(ref(QStringLiteral("Guest")))}, {"pagination", pagination}})},
-        {QStringLiteral("MergeRequest"), object({{"source_guest_id", integer}}, {QStringLiteral("source_guest_id")})},
+        {QStringLiteral("MergeRequest"), object({{"source_guest_id", ranged("integer", 1, std::numeric_limits<int>::max())}},
+                                                {QStringLiteral("source_guest_id")})},
         {QStringLiteral("Room"), object({{"id", integer}, {"name", text}, {"_links", ref(QStringLiteral("Links"))}},
                                         {QStringLiteral("id")})},
         {QStringLiteral("RoomList"), arrayOf(ref(QStringLiteral("Room")))},
@@ -215,14 +253,17 @@ QJsonObject schemas()
         {QStringLiteral("InvoicePdf"), object({{"invoice_id", integer}, {"invoice_number", text},
                                                {"content_type", text}, {"filename", text},
                                                {"size_bytes", integer}, {"pdf_base64", text}})},
-        {QStringLiteral("PaymentRequest"), object({{"amount", number}, {"payment_date", textInput(QStringLiteral("payment_date"))},
-                                                   {"payment_method_id", integer}, {"notes", textInput(QStringLiteral("notes"))}},
+        {QStringLiteral("PaymentRequest"), object({{"amount", positiveEuros()}, {"payment_date", textInput(QStringLiteral("payment_date"))},
+                                                   {"payment_method_id", ranged("integer", 0, std::numeric_limits<int>::max())},
+                                                   {"notes", textInput(QStringLiteral("notes"))}},
                                                   {QStringLiteral("amount")})},
         {QStringLiteral("ReminderRequest"),
          object({{"level", QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("minimum"), 1},
                                        {QStringLiteral("maximum"), 3}}},
                  {"message", textInput(QStringLiteral("message"))}})},
-        {QStringLiteral("ReportRequest"), object({{"report_type", text}, {"format", text}})},
+        {QStringLiteral("ReportRequest"), object({{"report_type", oneOfTexts(ReportJobRunner::reportTypes())},
+                                                  {"format", textInput(QStringLiteral("format"))}},
+                                                 {QStringLiteral("report_type")})},
         {QStringLiteral("Job"), object({{"job_id", text}, {"status", text}})},
         {QStringLiteral("Webhook"), object({{"id", integer}, {"url", text}, {"events", arrayOf(text)},
                                             {"active", flag}, {"description", text}})},
@@ -232,7 +273,7 @@ QJsonObject schemas()
                                                                                 {QStringLiteral("enum"), QJsonArray::fromStringList(WebhookEvents::subscribable())}})},
                                                  {"active", flag}, {"description", textInput(QStringLiteral("description"))}},
                                                 {QStringLiteral("url")})},
-        {QStringLiteral("SyncRequest"), object({{"last_sync_timestamp", text}})},
+        {QStringLiteral("SyncRequest"), object({{"last_sync_timestamp", textInput(QStringLiteral("last_sync_timestamp"))}})},
         {QStringLiteral("PushDevice"),
          object({{"token", textInput(QStringLiteral("token"))},
                  {"platform", QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
@@ -240,14 +281,18 @@ QJsonObject schemas()
                  {"user_id", textInput(QStringLiteral("user_id"))}, {"app_version", textInput(QStringLiteral("app_version"))},
                  {"locale", textInput(QStringLiteral("locale"))}},
                 {QStringLiteral("token"), QStringLiteral("platform")})},
+        {QStringLiteral("PushToken"), object({{"token", textInput(QStringLiteral("token"))}}, {QStringLiteral("token")})},
         {QStringLiteral("PhotoUpload"), object({{"file", QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
                                                                      {QStringLiteral("format"), QStringLiteral("binary")}}}})},
-        {QStringLiteral("InvoiceRef"), object({{"invoice_id", integer}, {"currency", text}, {"description", text}},
+        {QStringLiteral("InvoiceRef"), object({{"invoice_id", integer}, {"currency", textInput(QStringLiteral("currency"))},
+                                               {"description", textInput(QStringLiteral("description"))}},
                                               {QStringLiteral("invoice_id")})},
-        {QStringLiteral("StripeRefund"), object({{"payment_intent_id", text}, {"amount", number}},
+        // An amount of 0 or none refunds the whole payment.
+        {QStringLiteral("StripeRefund"), object({{"payment_intent_id", textInput(QStringLiteral("payment_intent_id"))},
+                                                 {"amount", euros()}},
                                                 {QStringLiteral("payment_intent_id")})},
-        {QStringLiteral("PayPalCapture"), object({{"order_id", text}}, {QStringLiteral("order_id")})},
-        {QStringLiteral("PayPalRefund"), object({{"capture_id", text}, {"amount", number}},
+        {QStringLiteral("PayPalCapture"), object({{"order_id", textInput(QStringLiteral("order_id"))}}, {QStringLiteral("order_id")})},
+        {QStringLiteral("PayPalRefund"), object({{"capture_id", textInput(QStringLiteral("capture_id"))}, {"amount", euros()}},
                                                 {QStringLiteral("capture_id")})},
         {QStringLiteral("ProviderEvent"), freeObject()},
     };
@@ -315,6 +360,95 @@ QJsonArray pathParameters(const QString &path)
     return parameters;
 }
 
+QJsonObject queryText(const QString &key)
+{
+    return QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
+                       {QStringLiteral("maxLength"), TextLimits::forKey(key)}};
+}
+
+// A filter of the bookings or guests by its key (BookingFilter, GuestFilter).
+QJsonObject filterParameter(const char *key)
+{
+    const QString name = QString::fromLatin1(key);
+    const QJsonObject id{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("minimum"), 0}};
+    const QJsonObject date{{QStringLiteral("type"), QStringLiteral("string")}, {QStringLiteral("format"), QStringLiteral("date")}};
+    const QJsonObject schema = name.endsWith(QLatin1String("_id"))                          ? id
+                               : name == QLatin1String("from") || name == QLatin1String("to") ? date
+                                                                                             : queryText(name);
+    return parameter(name, "query", schema, false);
+}
+
+template<typename Filter>
+QJsonArray filterParameters()
+{
+    QJsonArray parameters;
+    for (const char *key : Filter::keys)
+        parameters.append(filterParameter(key));
+    return parameters;
+}
+
+QJsonArray pageParameters()
+{
+    return QJsonArray{
+        parameter(QStringLiteral("page"), "query",
+                  QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("minimum"), 1}}, false),
+        parameter(QStringLiteral("page_size"), "query",
+                  QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}, {QStringLiteral("minimum"), 1},
+                              {QStringLiteral("maximum"), 100}},
+                  false)};
+}
+
+QJsonArray joined(QJsonArray first, const QJsonArray &second)
+{
+    for (const QJsonValue &value : second)
+        first.append(value);
+    return first;
+}
+
+// The query parameters each route reads.
+QJsonArray queryParameters(ApiRoutes::Id id)
+{
+    using ApiRoutes::Id;
+    const auto whole = [](const char *name, int minimum, int maximum, bool required) {
+        return parameter(QString::fromLatin1(name), "query",
+                         QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")},
+                                     {QStringLiteral("minimum"), minimum}, {QStringLiteral("maximum"), maximum}},
+                         required);
+    };
+    switch (id) {
+    case Id::ListBookings:
+        return joined(pageParameters(), filterParameters<BookingFilter>());
+    case Id::ExportBookingsAsyncPost:
+    case Id::ExportBookingsAsyncGet:
+    case Id::ExportBookingsPost:
+    case Id::ExportBookingsGet:
+        return filterParameters<BookingFilter>();
+    case Id::ListGuests:
+        return joined(pageParameters(), filterParameters<GuestFilter>());
+    case Id::ExportGuestsCsv:
+    case Id::ExportGuestsAsyncPost:
+    case Id::ExportGuestsAsyncGet:
+    case Id::ExportGuestsPost:
+    case Id::ExportGuestsGet:
+        return filterParameters<GuestFilter>();
+    case Id::ListInvoices:
+        return joined(pageParameters(), QJsonArray{parameter(QStringLiteral("status"), "query", queryText(QStringLiteral("status")), false),
+                                                   filterParameter("booking_id"), filterParameter("from"),
+                                                   filterParameter("to")});
+    case Id::DeleteBooking:
+    case Id::DeleteGuest:
+        return QJsonArray{parameter(QStringLiteral("force"), "query", type("boolean"), false)};
+    case Id::MobileCalendar:
+        return QJsonArray{whole("year", 1, 9999, true), whole("month", 1, 12, true)};
+    case Id::GuestPhotoUpload:
+        return QJsonArray{whole("guest_id", 1, std::numeric_limits<int>::max(), true)};
+    case Id::MobilePage:
+        return QJsonArray{parameter(QStringLiteral("ticket"), "query", queryText(QStringLiteral("ticket")), false)};
+    default:
+        return QJsonArray();
+    }
+}
+
 QJsonArray security(Access access)
 {
     const QString scope = ApiRoutes::scopeOf(access);
@@ -347,6 +481,8 @@ QJsonObject operation(const ApiRoutes::Route &route)
         op.insert(QStringLiteral("requestBody"),
                   QJsonObject{{QStringLiteral("required"), true}, {QStringLiteral("content"), media}});
     }
+    if (const QJsonArray query = queryParameters(route.id); !query.isEmpty())
+        op.insert(QStringLiteral("parameters"), query);
     if (route.id == ApiRoutes::Id::StripeWebhook)
         op.insert(QStringLiteral("parameters"),
                   QJsonArray{parameter(QStringLiteral("Stripe-Signature"), "header", type("string"), true)});

@@ -32,14 +32,15 @@ BookingFilter BookingFilter::fromQuery(const QMap<QString, QString> &query, Inpu
 {
     BookingFilter filter;
     QueryInput in(query);
-    filter.m_status = in.text(QStringLiteral("status"));
+    in.text(QStringLiteral("status"), filter.m_status);
     in.id(QStringLiteral("guest_id"), filter.m_guestId);
     in.id(QStringLiteral("room_id"), filter.m_roomId);
     in.date(QStringLiteral("from"), filter.m_from);
     in.date(QStringLiteral("to"), filter.m_to);
     filter.m_hasFrom = filter.m_from.isValid();
     filter.m_hasTo = filter.m_to.isValid();
-    filter.m_needle = in.text(QStringLiteral("q")).toLower();
+    in.text(QStringLiteral("q"), filter.m_needle);
+    filter.m_needle = filter.m_needle.toLower();
     if (refusal)
         *refusal = in.refusal();
     return in.failed() ? BookingFilter() : filter;
@@ -101,12 +102,17 @@ bool BookingFilter::Matcher::matches(const Booking &b)
     return true;
 }
 
-GuestFilter GuestFilter::fromQuery(const QMap<QString, QString> &query)
+GuestFilter GuestFilter::fromQuery(const QMap<QString, QString> &query, InputRefusal *refusal)
 {
     GuestFilter filter;
-    filter.m_needle = query.value(QStringLiteral("q")).toLower();
-    filter.m_country = query.value(QStringLiteral("country")).trimmed();
-    return filter;
+    QueryInput in(query);
+    in.text(QStringLiteral("q"), filter.m_needle);
+    in.text(QStringLiteral("country"), filter.m_country);
+    filter.m_needle = filter.m_needle.toLower();
+    filter.m_country = filter.m_country.trimmed();
+    if (refusal)
+        *refusal = in.refusal();
+    return in.failed() ? GuestFilter() : filter;
 }
 
 GuestFilter GuestFilter::fromParams(const QJsonObject &params)

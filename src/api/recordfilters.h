@@ -68,7 +68,8 @@ class GuestFilter
 public:
     static constexpr const char *keys[] = {"q", "country"};
 
-    static GuestFilter fromQuery(const QMap<QString, QString> &query);
+    // A parameter over its limit is refused as BookingFilter refuses.
+    static GuestFilter fromQuery(const QMap<QString, QString> &query, InputRefusal *refusal = nullptr);
     static GuestFilter fromParams(const QJsonObject &params);
     static void copyToParams(const QMap<QString, QString> &query, QJsonObject &params);
 

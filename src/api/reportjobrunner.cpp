@@ -102,6 +102,15 @@ QJsonObject ReportJobRunner::toJson(const ReportJob &job, quint16 port)
     return object;
 }
 
+const QStringList &ReportJobRunner::reportTypes()
+{
+    static const QStringList types{QStringLiteral("occupancy"),       QStringLiteral("revenue"),
+                                   QStringLiteral("guest_origin"),    QStringLiteral("vat"),
+                                   QStringLiteral("payment_methods"), QStringLiteral("city_tax"),
+                                   QStringLiteral("open_invoices"),   QStringLiteral("booking_list")};
+    return types;
+}
+
 QJsonObject ReportJobRunner::create(const QString &reportType, const QString &format, const QJsonObject &params,
                                     const QString &clientId, std::shared_ptr<const ModelData> data, quint16 port)
 {

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
+#include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -28,6 +29,9 @@ class ReportJobRunner : public QObject
 public:
     static constexpr int MaxRunning = 4;
     static constexpr int MaxAgeHours = 24;
+
+    // The reports a client may ask for by name.
+    static const QStringList &reportTypes();
 
     explicit ReportJobRunner(QObject *parent = nullptr);
     ~ReportJobRunner() override;

@@ -7,8 +7,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <QMutex>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+namespace {
+
+std::atomic<QStringList *> readsRecorded{nullptr};
+QMutex readsMutex;
+
+} // namespace
 
 ApiResponse InputRefusal::response() const
 {
@@ -29,8 +39,24 @@ InputRefusal InputRefusal::withText(int status, const QString &field, const QStr
     return {status, field, message};
 }
 
+void BodyInput::recordReads(QStringList *keys)
+{
+    QMutexLocker locker(&readsMutex);
+    readsRecorded = keys;
+}
+
+void BodyInput::noteRead(const QString &key)
+{
+    if (!readsRecorded.load(std::memory_order_relaxed))
+        return;
+    QMutexLocker locker(&readsMutex);
+    if (QStringList *keys = readsRecorded.load())
+        keys->append(key);
+}
+
 bool BodyInput::given(const QString &key) const
 {
+    noteRead(key);
     const auto it = m_body.constFind(key);
     return it != m_body.constEnd() && !it->isNull();
 }
@@ -43,6 +69,7 @@ void BodyInput::refuse(const InputRefusal &refusal)
 
 void BodyInput::wholeNumber(const QString &key, int &field, int min, int max)
 {
+    noteRead(key);
     if (failed() || !given(key))
         return;
     const QJsonValue value = m_body.value(key);
@@ -63,6 +90,7 @@ void BodyInput::wholeNumber(const QString &key, int &field, int min, int max)
 
 void BodyInput::number(const QString &key, double &field, double min, double max)
 {
+    noteRead(key);
     if (failed() || !given(key))
         return;
     const QJsonValue value = m_body.value(key);
@@ -80,6 +108,7 @@ void BodyInput::number(const QString &key, double &field, double min, double max
 
 void BodyInput::text(const QString &key, QString &field)
 {
+    noteRead(key);
     if (failed() || !given(key))
         return;
     const QJsonValue value = m_body.value(key);
@@ -99,6 +128,7 @@ void BodyInput::text(const QString &key, QString &field)
 
 void BodyInput::flag(const QString &key, bool &field)
 {
+    noteRead(key);
     if (failed() || !given(key))
         return;
     const QJsonValue value = m_body.value(key);
@@ -111,6 +141,7 @@ void BodyInput::flag(const QString &key, bool &field)
 
 void BodyInput::choices(const QString &key, QStringList &field, const QStringList &allowed)
 {
+    noteRead(key);
     if (failed() || !given(key))
         return;
     const QJsonValue value = m_body.value(key);
@@ -135,8 +166,44 @@ void BodyInput::choices(const QString &key, QStringList &field, const QStringLis
     field = taken;
 }
 
+void BodyInput::choice(const QString &key, QString &field, const QStringList &allowed, const QString &refusalText)
+{
+    noteRead(key);
+    if (failed() || !given(key))
+        return;
+    const QJsonValue value = m_body.value(key);
+    const QString text = value.toString();
+    const auto it = std::find_if(allowed.cbegin(), allowed.cend(), [&](const QString &name) {
+        return name.compare(text, Qt::CaseInsensitive) == 0;
+    });
+    if (!value.isString() || it == allowed.cend()) {
+        refuse(refusalText.isEmpty()
+                   ? InputRefusal::invalid(key, QStringLiteral("must be one of %1").arg(allowed.join(QLatin1String(", "))))
+                   : InputRefusal::withText(400, key, refusalText));
+        return;
+    }
+    field = *it;
+}
+
+void BodyInput::list(const QString &key, QJsonArray &field, int min, int max, const QString &refusalText)
+{
+    noteRead(key);
+    if (failed())
+        return;
+    const QJsonValue value = m_body.value(key);
+    const qsizetype count = value.isArray() ? value.toArray().size() : -1;
+    if (count < min || count > max) {
+        refuse(refusalText.isEmpty()
+                   ? InputRefusal::invalid(key, QStringLiteral("must be a list of %1 to %2 entries").arg(min).arg(max))
+                   : InputRefusal::withText(400, key, refusalText));
+        return;
+    }
+    field = value.toArray();
+}
+
 void BodyInput::dateTime(const QString &key, QDateTime &field)
 {
+    noteRead(key);
     if (failed() || !given(key))
         return;
     const QJsonValue value = m_body.value(key);
@@ -150,6 +217,7 @@ void BodyInput::dateTime(const QString &key, QDateTime &field)
 
 void BodyInput::date(const QString &key, QDate &field)
 {
+    noteRead(key);
     if (failed() || !m_body.contains(key))
         return;
     const QJsonValue value = m_body.value(key);
@@ -165,8 +233,38 @@ void BodyInput::date(const QString &key, QDate &field)
     field = parsed;
 }
 
+void QueryInput::refuse(const InputRefusal &refusal)
+{
+    if (!m_refusal)
+        m_refusal = refusal;
+}
+
+void QueryInput::text(const QString &key, QString &field)
+{
+    BodyInput::noteRead(key);
+    if (failed() || !m_query.contains(key))
+        return;
+    const QString value = m_query.value(key);
+    if (const QString reason = TextLimits::refusal(key, value); !reason.isEmpty()) {
+        refuse(InputRefusal::invalid(key, reason));
+        return;
+    }
+    field = value;
+}
+
+void QueryInput::count(const QString &key, int &field)
+{
+    BodyInput::noteRead(key);
+    if (!m_query.contains(key))
+        return;
+    bool ok = false;
+    const int value = m_query.value(key).trimmed().toInt(&ok, 10);
+    field = ok ? value : 0;
+}
+
 void QueryInput::id(const QString &key, int &field)
 {
+    BodyInput::noteRead(key);
     const QString value = m_query.value(key);
     if (failed() || value.isEmpty())
         return;
@@ -176,7 +274,7 @@ void QueryInput::id(const QString &key, int &field)
     bool ok = false;
     const int number = digits ? value.toInt(&ok, 10) : 0;
     if (!ok) {
-        m_refusal = InputRefusal::invalid(key, QStringLiteral("must be a whole number"));
+        refuse(InputRefusal::invalid(key, QStringLiteral("must be a whole number")));
         return;
     }
     field = number;
@@ -184,12 +282,13 @@ void QueryInput::id(const QString &key, int &field)
 
 void QueryInput::date(const QString &key, QDate &field)
 {
+    BodyInput::noteRead(key);
     const QString value = m_query.value(key);
     if (failed() || value.isEmpty())
         return;
     const QDate parsed = QDate::fromString(value, Qt::ISODate);
     if (!parsed.isValid()) {
-        m_refusal = InputRefusal::invalid(key, QStringLiteral("must be an ISO 8601 date (YYYY-MM-DD)"));
+        refuse(InputRefusal::invalid(key, QStringLiteral("must be an ISO 8601 date (YYYY-MM-DD)")));
         return;
     }
     field = parsed;

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
@@ -37,6 +38,9 @@ class BodyInput
 public:
     explicit BodyInput(const QJsonObject &body) : m_body(body) {}
 
+    // The most a payment or a refund in one call may move, in euros.
+    static constexpr double MaxEuros = 1000000.0;
+
     // Present with a value other than null.
     bool given(const QString &key) const;
     const QJsonObject &body() const { return m_body; }
@@ -52,6 +56,11 @@ public:
     // A list of texts each of which is one of `allowed`, kept once each in
     // the order given.
     void choices(const QString &key, QStringList &field, const QStringList &allowed);
+    // One text of `allowed`, in any case, stored as `allowed` spells it. A
+    // refusal says `refusalText` when one is given.
+    void choice(const QString &key, QString &field, const QStringList &allowed, const QString &refusalText = {});
+    // A list of `min` to `max` entries of any kind; `refusalText` as above.
+    void list(const QString &key, QJsonArray &field, int min, int max, const QString &refusalText = {});
     // ISO 8601 date-time text; empty text is refused as well.
     void dateTime(const QString &key, QDateTime &field);
     // ISO 8601 date text; null or empty text clears the field.
@@ -60,6 +69,12 @@ public:
     void refuse(const InputRefusal &refusal);
     const InputRefusal &refusal() const { return m_refusal; }
     bool failed() const { return bool(m_refusal); }
+
+    // For the tests that hold the route table to its schemas: while a list
+    // is set, the key of every member of a body or parameter of a query
+    // asked for is added to it.
+    static void recordReads(QStringList *keys);
+    static void noteRead(const QString &key);
 
 private:
     const QJsonObject m_body;
@@ -73,9 +88,13 @@ class QueryInput
 public:
     explicit QueryInput(const QMap<QString, QString> &query) : m_query(query) {}
 
-    QString text(const QString &key) const { return m_query.value(key); }
+    // Held to the key's TextLimits like a body's text.
+    void text(const QString &key, QString &field);
     // Decimal digits only, in int range; 0 when not given.
     void id(const QString &key, int &field);
+    // A page number or size: a decimal whole number, text that is none
+    // counting as 0; `field` stays when not given.
+    void count(const QString &key, int &field);
     // An ISO 8601 date (YYYY-MM-DD); invalid when not given.
     void date(const QString &key, QDate &field);
 
@@ -83,6 +102,8 @@ public:
     bool failed() const { return bool(m_refusal); }
 
 private:
+    void refuse(const InputRefusal &refusal);
+
     const QMap<QString, QString> m_query;
     InputRefusal m_refusal;
 };

@@ -9,6 +9,7 @@
 #include "api/guestphotoupload.h"
 #include "api/httpserver.h"
 #include "api/reportjobrunner.h"
+#include "api/requestinput.h"
 #include "api/paymentgateway.h"
 #include "api/portalattemptlimiter.h"
 #include "api/pushnotificationmanager.h"
@@ -290,7 +291,8 @@ ApiResponse RestApiServer::handleRequest(const ApiRequest &incoming)
     // A browser opening the mobile page brings a one-time pass instead of
     // the key; a wrong pass falls through to the key check and counts there.
     if (found.route && found.route->id == ApiRoutes::Id::MobilePage) {
-        const QString ticket = ApiPaths::parseQueryParams(request.target).value(QStringLiteral("ticket"));
+        QString ticket;
+        QueryInput(ApiPaths::parseQueryParams(request.target)).text(QStringLiteral("ticket"), ticket);
         request.admittedByTicket = !ticket.isEmpty() && m_mobileTickets->redeem(ticket);
     } else {
         request.admittedByTicket = false;

@@ -35,7 +35,6 @@ namespace {
 
 using RestHandlerKit::fail;
 using RestHandlerKit::invalidBody;
-using RestHandlerKit::wholeNumber;
 
 
 QString invalidDateText()
@@ -221,6 +220,13 @@ Refusal checkStay(DataStore &model, const Booking &booking, const Booking *store
     if (!staysPut && model.bookingService().overlapsOtherBooking(booking, booking.id))
         return {409, {}, QStringLiteral("Room is not available for the requested period")};
     return {};
+}
+
+const QStringList &bulkOperations()
+{
+    static const QStringList operations{QStringLiteral("create"), QStringLiteral("update"), QStringLiteral("delete"),
+                                        QStringLiteral("cancel")};
+    return operations;
 }
 
 void audit(AuditAction action, const Booking &booking, const QString &clientId, const QString &description)
@@ -485,8 +491,7 @@ ApiResponse RestApiServer::handleUpdateBooking(const ModelCall &call)
 
 ApiResponse RestApiServer::handleDeleteBooking(const ModelCall &call)
 {
-    const bool force = ApiPaths::parseQueryParams(call.request.target).value(QStringLiteral("force"))
-                       == QLatin1String("true");
+    const bool force = RestHandlerKit::forced(call.request);
 
     return runOnOwnerThread([this, model = call.model, id = call.id, force, clientId = call.request.clientId] {
         const Booking *stored = model->bookingService().bookingById(id);
@@ -520,14 +525,17 @@ ApiResponse RestApiServer::handleDeleteBooking(const ModelCall &call)
 
 ApiResponse RestApiServer::handleBulkBookings(const ModelCall &call)
 {
-    const QString operation = call.body.value(QStringLiteral("operation")).toString().toLower();
-    const QJsonArray items = call.body.value(QStringLiteral("items")).toArray();
-    if (items.isEmpty() || items.size() > 100)
-        return fail(400, QStringLiteral("Bulk operations require 1-100 items"));
-    const QStringList operations{QStringLiteral("create"), QStringLiteral("update"), QStringLiteral("delete"),
-                                 QStringLiteral("cancel")};
-    if (!operations.contains(operation))
-        return fail(400, QStringLiteral("Invalid operation. Supported: create, update, delete, cancel"));
+    QString operation;
+    QJsonArray items;
+    BodyInput in(call.body);
+    // The count is looked at before the operation.
+    in.list(QStringLiteral("items"), items, 1, 100, QStringLiteral("Bulk operations require 1-100 items"));
+    const QString invalidOperation = QStringLiteral("Invalid operation. Supported: create, update, delete, cancel");
+    if (!in.given(QStringLiteral("operation")))
+        in.refuse(InputRefusal::withText(400, QStringLiteral("operation"), invalidOperation));
+    in.choice(QStringLiteral("operation"), operation, bulkOperations(), invalidOperation);
+    if (in.failed())
+        return in.refusal().response();
 
     return runOnOwnerThread([this, model = call.model, operation, items, clientId = call.request.clientId] {
         BookingService &bookings = model->bookingService();
@@ -572,7 +580,12 @@ ApiResponse RestApiServer::handleBulkBookings(const ModelCall &call)
                     continue;
                 }
                 int id = 0;
-                wholeNumber(item.toObject().value(QStringLiteral("id")), id);
+                BodyInput itemIn(item.toObject());
+                itemIn.wholeNumber(QStringLiteral("id"), id, std::numeric_limits<int>::min());
+                if (itemIn.failed()) {
+                    error(0, itemIn.refusal().message, itemIn.refusal().field);
+                    continue;
+                }
                 if (id <= 0) {
                     error(0, QStringLiteral("Missing booking id"));
                     continue;
@@ -599,10 +612,12 @@ ApiResponse RestApiServer::handleBulkBookings(const ModelCall &call)
                 updated.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("status"), QStringLiteral("updated")}});
             } else {
                 int id = 0;
-                if (item.isDouble())
-                    wholeNumber(item, id);
-                else if (item.isObject())
-                    wholeNumber(item.toObject().value(QStringLiteral("id")), id);
+                BodyInput itemIn(item.isObject() ? item.toObject() : QJsonObject{{QStringLiteral("id"), item}});
+                itemIn.wholeNumber(QStringLiteral("id"), id, std::numeric_limits<int>::min());
+                if (itemIn.failed()) {
+                    error(0, itemIn.refusal().message, itemIn.refusal().field);
+                    continue;
+                }
                 if (id <= 0) {
                     error(0, QStringLiteral("Missing booking id"));
                     continue;

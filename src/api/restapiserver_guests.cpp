@@ -113,7 +113,10 @@ ApiResponse RestApiServer::handleListGuests(const ModelCall &call)
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(call.request.target);
     const PageRequest page = PageRequest::fromQuery(query);
     const int pageSize = page.size;
-    const GuestFilter filter = GuestFilter::fromQuery(query);
+    InputRefusal refused;
+    const GuestFilter filter = GuestFilter::fromQuery(query, &refused);
+    if (refused)
+        return refused.response();
 
     struct Page
     {
@@ -184,7 +187,10 @@ ApiResponse RestApiServer::handleGetGuest(const ModelCall &call)
 
 ApiResponse RestApiServer::handleExportGuestsCsv(const ModelCall &call)
 {
-    const GuestFilter filter = GuestFilter::fromQuery(ApiPaths::parseQueryParams(call.request.target));
+    InputRefusal refused;
+    const GuestFilter filter = GuestFilter::fromQuery(ApiPaths::parseQueryParams(call.request.target), &refused);
+    if (refused)
+        return refused.response();
     const ResourceJson res = resources(call.model);
 
     QStringList headers;
@@ -258,8 +264,7 @@ ApiResponse RestApiServer::handleUpdateGuest(const ModelCall &call)
 
 ApiResponse RestApiServer::handleDeleteGuest(const ModelCall &call)
 {
-    const bool force = ApiPaths::parseQueryParams(call.request.target).value(QStringLiteral("force"))
-                       == QLatin1String("true");
+    const bool force = RestHandlerKit::forced(call.request);
 
     return runOnOwnerThread([model = call.model, id = call.id, force, clientId = call.request.clientId] {
         const Guest *stored = model->guestService().guestById(id);
@@ -330,7 +335,10 @@ ApiResponse RestApiServer::handleMergeGuests(const ModelCall &call)
         if (!bodyOk)
             return invalidBody();
         int sourceId = 0;
-        wholeNumber(body.value(QStringLiteral("source_guest_id")), sourceId);
+        BodyInput in(body);
+        in.wholeNumber(QStringLiteral("source_guest_id"), sourceId, 1);
+        if (in.failed())
+            return in.refusal().response();
         if (sourceId <= 0)
             return missingMembers({QStringLiteral("source_guest_id")});
         const Guest *source = guests.guestById(sourceId);

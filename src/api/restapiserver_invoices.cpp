@@ -26,7 +26,6 @@ using namespace RestHandlerKit;
 namespace {
 
 // Beyond any stay a guest house bills; also keeps the cents in range.
-constexpr double kMaxPaymentEuros = 1000000.0;
 
 const Invoice *findInvoice(const ResourceJson &res, int id)
 {
@@ -81,10 +80,12 @@ ApiResponse RestApiServer::handleListInvoices(const ModelCall &call)
 {
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(call.request.target);
     const PageRequest page = PageRequest::fromQuery(query);
-    const QString status = query.value(QStringLiteral("status")).toLower();
+    QString status;
     int bookingId = 0;
     QDate from, to;
     QueryInput in(query);
+    in.text(QStringLiteral("status"), status);
+    status = status.toLower();
     in.id(QStringLiteral("booking_id"), bookingId);
     in.date(QStringLiteral("from"), from);
     in.date(QStringLiteral("to"), to);
@@ -170,10 +171,11 @@ ApiResponse RestApiServer::handleInvoicePayment(const ModelCall &call)
             return fail(404, InvoiceAccount::refusalMessage(InvoiceAccount::Refusal::NoInvoice));
         if (!bodyOk)
             return invalidBody();
-        const QJsonValue amountValue = body.value(QStringLiteral("amount"));
-        const double amount = amountValue.isDouble() ? amountValue.toDouble() : 0.0;
+        double amount = 0.0;
+        BodyInput amountIn(body);
+        amountIn.number(QStringLiteral("amount"), amount, 0.0, BodyInput::MaxEuros);
         // A payment that rounds to no cent would be recorded as nothing.
-        if (!std::isfinite(amount) || amount <= 0.0 || amount > kMaxPaymentEuros || Money::fromEuros(amount) <= 0)
+        if (amountIn.failed() || Money::fromEuros(amount) <= 0)
             return InputRefusal::withText(400, QStringLiteral("amount"),
                                           QStringLiteral("Missing or invalid required field: amount"))
                 .response();

@@ -5,6 +5,7 @@
 #include "api/mobiledashboardpage.h"
 #include "api/mobilefigures.h"
 #include "api/mobiletickets.h"
+#include "api/requestinput.h"
 
 #include "model/datastore.h"
 #include "users/cryptoutil.h"
@@ -13,15 +14,6 @@
 #include <QDate>
 
 namespace {
-
-// A whole decimal number (sign allowed), else 0.
-int queryInt(const QMap<QString, QString> &query, const QString &key)
-{
-    const QString text = query.value(key).trimmed();
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : 0;
-}
 
 QString loopbackBase(quint16 port)
 {
@@ -39,10 +31,17 @@ ApiResponse RestApiServer::handleMobileDashboard(const ModelCall &call)
 ApiResponse RestApiServer::handleMobileCalendar(const ModelCall &call)
 {
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(call.request.target);
-    const int year = queryInt(query, QStringLiteral("year"));
-    const int month = queryInt(query, QStringLiteral("month"));
-    if (year < 1 || year > 9999 || month < 1 || month > 12)
-        return ApiEnvelope::errorResponse(400, QStringLiteral("Invalid year or month"));
+    // Text that is no whole number counts as 0 and is refused below.
+    int year = 0;
+    int month = 0;
+    QueryInput in(query);
+    in.count(QStringLiteral("year"), year);
+    in.count(QStringLiteral("month"), month);
+    const bool yearFits = year >= 1 && year <= 9999;
+    if (!yearFits || month < 1 || month > 12)
+        return InputRefusal::withText(400, yearFits ? QStringLiteral("month") : QStringLiteral("year"),
+                                      QStringLiteral("Invalid year or month"))
+            .response();
     const ModelData data = call.model->snapshot();
     QJsonObject calendar;
     MobileFigures::calendar(data, year, month, QDate::currentDate(), &calendar);

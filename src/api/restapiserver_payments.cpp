@@ -4,10 +4,12 @@
 #include "api/guarded.h"
 #include "api/invoicecharge.h"
 #include "api/paymentgateway.h"
+#include "api/requestinput.h"
 #include "api/resthandlerkit.h"
 
 #include "model/datastore.h"
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -31,26 +33,6 @@ std::optional<QJsonObject> bodyObject(const ApiRequest &request)
     if (!RestHandlerKit::parseObject(request, body))
         return std::nullopt;
     return body;
-}
-
-// Only a JSON number with an integral value in range counts.
-int integerField(const QJsonObject &body, const char *key, int fallback)
-{
-    int value = fallback;
-    RestHandlerKit::wholeNumber(body.value(QLatin1String(key)), value);
-    return value;
-}
-
-QString textField(const QJsonObject &body, const char *key, const QString &fallback = QString())
-{
-    const QJsonValue value = body.value(QLatin1String(key));
-    return value.isString() ? value.toString() : fallback;
-}
-
-double amountField(const QJsonObject &body, const char *key)
-{
-    const QJsonValue value = body.value(QLatin1String(key));
-    return value.isDouble() ? value.toDouble() : 0.0;
 }
 
 QByteArray headerBytes(const ApiRequest &request, const char *lowerName)
@@ -83,11 +65,45 @@ ApiResponse providerCallFor(const std::shared_ptr<Service> &service, ApiResponse
                             const ApiRequest &request, const char *key, Call call)
 {
     return onServiceWithBody(service, missing, request, [key, &call](Service &provider, const QJsonObject &body) {
-        const QString id = textField(body, key);
+        QString id;
+        BodyInput in(body);
+        in.text(QLatin1String(key), id);
+        if (in.failed())
+            return in.refusal().response();
         if (id.isEmpty())
             return RestHandlerKit::missingMembers({QLatin1String(key)});
         return call(provider, body, id);
     });
+}
+
+// What an invoice's charge is asked with: the invoice, a currency (empty:
+// the invoice's own) and a description for the provider.
+struct ChargeInput
+{
+    int invoiceId = 0;
+    QString currency;
+    QString description;
+};
+
+std::optional<InputRefusal> readCharge(const QJsonObject &body, ChargeInput &input)
+{
+    BodyInput in(body);
+    in.wholeNumber(QStringLiteral("invoice_id"), input.invoiceId, std::numeric_limits<int>::min());
+    in.text(QStringLiteral("currency"), input.currency);
+    in.text(QStringLiteral("description"), input.description);
+    if (in.failed())
+        return in.refusal();
+    return std::nullopt;
+}
+
+// A part of the payment in euros; 0 or none refunds the whole payment.
+std::optional<InputRefusal> readRefundAmount(const QJsonObject &body, double &amount)
+{
+    BodyInput in(body);
+    in.number(QStringLiteral("amount"), amount, 0.0, BodyInput::MaxEuros);
+    if (in.failed())
+        return in.refusal();
+    return std::nullopt;
 }
 
 // The provider's answer: its fields on success, else 502 with its error.
@@ -129,18 +145,21 @@ ApiResponse RestApiServer::handleStripeCreatePaymentIntent(const ModelCall &call
 {
     return onServiceWithBody(stripePaymentService(), stripeMissing, call.request,
                              [&call](StripeGateway &stripe, const QJsonObject &body) {
-                                 const int invoiceId = integerField(body, "invoice_id", 0);
+                                 ChargeInput input;
+                                 if (const std::optional<InputRefusal> refused = readCharge(body, input))
+                                     return refused->response();
+                                 const int invoiceId = input.invoiceId;
                                  if (invoiceId <= 0)
                                      return fail(400, QStringLiteral("Missing or invalid required field: invoice_id"));
                                  // Without a currency the invoice's own.
                                  const std::optional<InvoiceCharge> charge =
-                                     InvoiceCharge::of(*call.model, invoiceId, textField(body, "currency"));
+                                     InvoiceCharge::of(*call.model, invoiceId, input.currency);
                                  if (const std::optional<ApiResponse> refused = chargeRefusal(charge))
                                      return *refused;
-                                 const QString currency = textField(body, "currency", charge->currency);
+                                 const QString currency = input.currency.isEmpty() ? charge->currency : input.currency;
                                  // What was asked of the provider: what the account leaves open.
                                  return providerAnswer(
-                                     stripe.createPaymentIntent(*charge, textField(body, "description")),
+                                     stripe.createPaymentIntent(*charge, input.description),
                                      [&](const auto &result) {
                                          return QJsonObject{
                                              {QStringLiteral("client_secret"), result.clientSecret},
@@ -181,8 +200,11 @@ ApiResponse RestApiServer::handleStripeRefund(const ApiRequest &request)
 {
     return providerCallFor(stripePaymentService(), stripeMissing, request, "payment_intent_id",
                            [](StripeGateway &stripe, const QJsonObject &body, const QString &intentId) {
+                               double amount = 0.0;
+                               if (const std::optional<InputRefusal> refused = readRefundAmount(body, amount))
+                                   return refused->response();
                                return providerAnswer(
-                                   stripe.refund(intentId, amountField(body, "amount")), [&intentId](const auto &result) {
+                                   stripe.refund(intentId, amount), [&intentId](const auto &result) {
                                        return QJsonObject{{QStringLiteral("refund_id"), result.refundId},
                                                           {QStringLiteral("amount"), result.amount},
                                                           {QStringLiteral("payment_intent_id"), intentId}};
@@ -194,17 +216,21 @@ ApiResponse RestApiServer::handlePayPalCreateOrder(const ApiRequest &request)
 {
     return onServiceWithBody(payPalPaymentService(), payPalMissing, request,
                              [this](PayPalGateway &payPal, const QJsonObject &body) {
-                                 const int invoiceId = integerField(body, "invoice_id", -1);
+                                 ChargeInput input;
+                                 input.invoiceId = -1;
+                                 if (const std::optional<InputRefusal> refused = readCharge(body, input))
+                                     return refused->response();
+                                 const int invoiceId = input.invoiceId;
                                  if (invoiceId < 0)
                                      return fail(400, QStringLiteral("Missing required field: invoice_id"));
                                  const std::shared_ptr<DataStore> model = dataStore();
                                  if (!model)
                                      return fail(500, QStringLiteral("DataStore not available"));
                                  const std::optional<InvoiceCharge> charge =
-                                     InvoiceCharge::of(*model, invoiceId, textField(body, "currency"));
+                                     InvoiceCharge::of(*model, invoiceId, input.currency);
                                  if (const std::optional<ApiResponse> refused = chargeRefusal(charge))
                                      return *refused;
-                                 return providerAnswer(payPal.createOrder(*charge, textField(body, "description")),
+                                 return providerAnswer(payPal.createOrder(*charge, input.description),
                                      [invoiceId](const auto &result) {
                                          return QJsonObject{{QStringLiteral("order_id"), result.orderId},
                                                             {QStringLiteral("status"), result.status},
@@ -254,8 +280,11 @@ ApiResponse RestApiServer::handlePayPalRefund(const ApiRequest &request)
 {
     return providerCallFor(payPalPaymentService(), payPalMissing, request, "capture_id",
                            [](PayPalGateway &payPal, const QJsonObject &body, const QString &captureId) {
+                               double amount = 0.0;
+                               if (const std::optional<InputRefusal> refused = readRefundAmount(body, amount))
+                                   return refused->response();
                                return providerAnswer(
-                                   payPal.refundCapture(captureId, amountField(body, "amount")),
+                                   payPal.refundCapture(captureId, amount),
                                    [&captureId](const auto &result) {
                                        return QJsonObject{{QStringLiteral("refund_id"), result.refundId},
                                                           {QStringLiteral("amount"), result.amount},

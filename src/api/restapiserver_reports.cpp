@@ -4,6 +4,7 @@
 #include "api/apipaths.h"
 #include "api/recordfilters.h"
 #include "api/reportjobrunner.h"
+#include "api/requestinput.h"
 #include "api/resthandlerkit.h"
 
 #include "model/datastore.h"
@@ -13,11 +14,6 @@
 namespace {
 
 using RestHandlerKit::fail;
-
-const QStringList kReportTypes{QStringLiteral("occupancy"),       QStringLiteral("revenue"),
-                               QStringLiteral("guest_origin"),    QStringLiteral("vat"),
-                               QStringLiteral("payment_methods"), QStringLiteral("city_tax"),
-                               QStringLiteral("open_invoices"),   QStringLiteral("booking_list")};
 
 // The path after the version prefix, without one trailing "/".
 QString routePath(const ApiRequest &request)
@@ -108,15 +104,23 @@ ApiResponse RestApiServer::createReportJob(const QJsonObject &params, const Mode
 
 ApiResponse RestApiServer::handleCreateReport(const ModelCall &call)
 {
-    QJsonObject params = call.body;
-    const QString type = params.value(QStringLiteral("report_type")).toString().toLower();
-    QString format = params.value(QStringLiteral("format")).toString().toLower();
-    if (!kReportTypes.contains(type))
-        return fail(400, QStringLiteral("Invalid report_type. Valid: %1").arg(kReportTypes.join(QStringLiteral(", "))));
+    QString type;
+    QString format;
+    BodyInput in(call.body);
+    const QString invalidType =
+        QStringLiteral("Invalid report_type. Valid: %1").arg(ReportJobRunner::reportTypes().join(QStringLiteral(", ")));
+    if (!in.given(QStringLiteral("report_type")))
+        in.refuse(InputRefusal::withText(400, QStringLiteral("report_type"), invalidType));
+    in.choice(QStringLiteral("report_type"), type, ReportJobRunner::reportTypes(), invalidType);
+    // A format of no known name is made as PDF.
+    in.text(QStringLiteral("format"), format);
+    if (in.failed())
+        return in.refusal().response();
+    format = format.toLower();
     if (format != QLatin1String("pdf") && format != QLatin1String("excel") && format != QLatin1String("csv"))
         format = QStringLiteral("pdf");
-    params.insert(QStringLiteral("report_type"), type);
-    params.insert(QStringLiteral("format"), format);
+    // Only what the job reads is kept with it.
+    const QJsonObject params{{QStringLiteral("report_type"), type}, {QStringLiteral("format"), format}};
     return createReportJob(params, call);
 }
 
@@ -155,6 +159,10 @@ ApiResponse RestApiServer::handleCreateBookingExport(const ModelCall &call)
 ApiResponse RestApiServer::handleCreateGuestExport(const ModelCall &call)
 {
     const QMap<QString, QString> query = ApiPaths::parseQueryParams(call.request.target);
+    InputRefusal refused;
+    GuestFilter::fromQuery(query, &refused);
+    if (refused)
+        return refused.response();
     return createReportJob(exportParams<GuestFilter>(QStringLiteral("guests_export"), query, call.request.clientId),
                            call);
 }

@@ -62,17 +62,6 @@ QString multipartBoundary(const QString &contentType)
     return boundary;
 }
 
-// A plain decimal number, 0 otherwise.
-int positiveQueryId(const QString &text)
-{
-    if (text.isEmpty() || text.size() > 9)
-        return 0;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return 0;
-    return text.toInt();
-}
-
 // A JSON array of what pick appends for each record, as compact text. Large
 // lists are cut into pieces that the global pool builds and writes at once.
 template <typename List, typename Pick>
@@ -139,8 +128,12 @@ void RestApiServer::setPhotoStorage(std::shared_ptr<FileStorageBackend> storage)
 // Reads a snapshot on the connection's thread; the GUI thread never waits.
 ApiResponse RestApiServer::handleSync(const ModelCall &call)
 {
-    const QJsonValue stamp = call.body.value(QStringLiteral("last_sync_timestamp"));
-    const QString lastSyncText = stamp.isString() ? stamp.toString() : QString();
+    // A text that reads as no date-time asks for everything, like a first sync.
+    QString lastSyncText;
+    BodyInput in(call.body);
+    in.text(QStringLiteral("last_sync_timestamp"), lastSyncText);
+    if (in.failed())
+        return in.refusal().response();
     qint64 sinceMs = 0;
     if (!lastSyncText.isEmpty()) {
         const QDateTime parsed = QDateTime::fromString(lastSyncText, Qt::ISODateWithMs);
@@ -220,7 +213,9 @@ ApiResponse RestApiServer::handlePushRegister(const ApiRequest &request)
                                      return missingMembers({QStringLiteral("token"), QStringLiteral("platform")});
                                  if (device.platform != QLatin1String("android") && device.platform != QLatin1String("ios")
                                      && device.platform != QLatin1String("web"))
-                                     return fail(400, QStringLiteral("Invalid platform. Must be: android, ios, web"));
+                                     return InputRefusal::withText(400, QStringLiteral("platform"),
+                                                                   QStringLiteral("Invalid platform. Must be: android, ios, web"))
+                                         .response();
                                  device.clientId = clientId;
                                  device.active = true;
                                  if (!manager.registerDevice(device))
@@ -278,10 +273,13 @@ ApiResponse RestApiServer::handleGuestPhotoUpload(const ModelCall &call)
     const QString boundary = multipartBoundary(call.request.header(QStringLiteral("content-type")));
     if (boundary.isEmpty())
         return fail(400, QStringLiteral("Missing multipart boundary in Content-Type header"));
-    const int guestId =
-        positiveQueryId(ApiPaths::parseQueryParams(call.request.target).value(QStringLiteral("guest_id")));
-    if (guestId <= 0)
-        return fail(400, QStringLiteral("Missing required query parameter: guest_id"));
+    int guestId = 0;
+    QueryInput query(ApiPaths::parseQueryParams(call.request.target));
+    query.id(QStringLiteral("guest_id"), guestId);
+    if (query.failed() || guestId <= 0)
+        return InputRefusal::withText(400, QStringLiteral("guest_id"),
+                                      QStringLiteral("Missing required query parameter: guest_id"))
+            .response();
     const ModelData data = call.model->snapshot();
     const bool known = std::any_of(data.guests.cbegin(), data.guests.cend(),
                                    [&](const Guest &g) { return g.id == guestId; });

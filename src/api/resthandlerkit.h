@@ -3,6 +3,7 @@
 #include "api/apienvelope.h"
 #include "api/apimessage.h"
 #include "api/apipaths.h"
+#include "api/requestinput.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,14 +84,12 @@ inline bool wholeNumber(const QJsonValue &value, int &out)
     return true;
 }
 
-// A numeric query item; text that is no 32-bit number counts as 0.
-inline int queryNumber(const QMap<QString, QString> &query, const QString &key, int fallback)
+// Only "true" forces a removal; any other text leaves the record as it is.
+inline bool forced(const ApiRequest &request)
 {
-    if (!query.contains(key))
-        return fallback;
-    bool ok = false;
-    const int value = query.value(key).toInt(&ok, 10);
-    return ok ? value : 0;
+    QString force;
+    QueryInput(ApiPaths::parseQueryParams(request.target)).text(QStringLiteral("force"), force);
+    return force == QLatin1String("true");
 }
 
 // The page of a list a query asks for: "page" counts from 1, "page_size"
@@ -102,8 +101,12 @@ struct PageRequest
 
     static PageRequest fromQuery(const QMap<QString, QString> &query)
     {
-        return {queryNumber(query, QStringLiteral("page"), 1),
-                qBound(1, queryNumber(query, QStringLiteral("page_size"), 25), 100)};
+        PageRequest request;
+        QueryInput in(query);
+        in.count(QStringLiteral("page"), request.page);
+        in.count(QStringLiteral("page_size"), request.size);
+        request.size = qBound(1, request.size, 100);
+        return request;
     }
     qint64 offset() const { return (qint64(page) - 1) * size; }
 };

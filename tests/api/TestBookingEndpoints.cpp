@@ -263,6 +263,8 @@ private slots:
         QTest::newRow("room beyond int") << "?room_id=99999999999" << "room_id";
         QTest::newRow("to no date") << "?to=x" << "to";
         QTest::newRow("from no date") << "?from=2026-13-01" << "from";
+        QTest::newRow("search too long") << "?q=" + QString(501, 'a') << "q";
+        QTest::newRow("status too long") << "?status=" + QString(501, 'a') << "status";
     }
 
     void listRefusesBadFilters()
@@ -591,8 +593,11 @@ private slots:
             << R"({"operation":"update","items":[{"id":%s1,"room_id":"%r2"},{"id":%s1,"notes":"ok"},{"id":999}]})"
             << 207 << 1 << QStringList{"Invalid room_id: must be a whole number", "Booking not found"};
         QTest::newRow("delete twice, mixed forms")
-            << R"({"operation":"delete","items":[%s1,{"id":%s1},"7"]})"
-            << 207 << 1 << QStringList{"Failed to delete booking", "Missing booking id"};
+            << R"({"operation":"delete","items":[%s1,{"id":%s1},"7",{"id":0}]})"
+            << 207 << 1 << QStringList{"Failed to delete booking", "Invalid id: must be a whole number", "Missing booking id"};
+        QTest::newRow("update: id as text")
+            << R"({"operation":"update","items":[{"id":"%s1","notes":"x"},{"id":1.5},{"notes":"x"}]})"
+            << 400 << 0 << QStringList{"Invalid id: must be a whole number", "Invalid id: must be a whole number", "Missing booking id"};
         QTest::newRow("cancel") << R"({"operation":"cancel","items":[%s1,999]})"
             << 207 << 1 << QStringList{"Booking not found"};
     }
@@ -628,6 +633,24 @@ private slots:
         QCOMPARE(call("POST", "/api/v2/bookings/bulk", R"({"operation":"create"})").error(), QStringLiteral("Bulk operations require 1-100 items"));
         QCOMPARE(call("POST", "/api/v2/bookings/bulk", R"({"operation":"move","items":[1]})").error(),
                  QStringLiteral("Invalid operation. Supported: create, update, delete, cancel"));
+        // A member of the wrong type is named, not read as empty.
+        const struct
+        {
+            const char *body;
+            const char *field;
+            const char *error;
+        } wrong[] = {
+            {R"({"operation":["delete"],"items":[1]})", "operation", "Invalid operation. Supported: create, update, delete, cancel"},
+            {R"({"items":[1]})", "operation", "Invalid operation. Supported: create, update, delete, cancel"},
+            {R"({"operation":"delete","items":{"id":1}})", "items", "Bulk operations require 1-100 items"},
+            {R"({"operation":"delete","items":"1"})", "items", "Bulk operations require 1-100 items"},
+        };
+        for (const auto &row : wrong) {
+            const Reply reply = call("POST", "/api/v2/bookings/bulk", row.body);
+            QCOMPARE(reply.status, 400);
+            QCOMPARE(reply.body.value("field").toString(), QString::fromLatin1(row.field));
+            QCOMPARE(reply.error(), QString::fromLatin1(row.error));
+        }
         // The model stays untouched by the refusals.
         QCOMPARE(m_model->bookingCount(), 3);
     }

@@ -92,15 +92,14 @@ const char *const kBookingSchemaMembers[] = {
     "id", "room_id", "guest_id", "start_date", "end_date", "status", "adults", "children", "price_per_night",
     "currency_code", "nights", "total_price", "notes", "group_id", "package_id", "label_id", "created_at",
     "updated_at", "guest", "room", "_links"};
-// Every member the body is read for; the group, package and label only
-// for a new booking.
+// Every member the body is read for, by a creation and by a change alike.
 const char *const kBookingInputMembers[] = {
     "room_id", "guest_id", "start_date", "end_date", "adults", "children", "price_per_night", "status", "notes",
     "currency_code", "group_id", "package_id", "label_id", "agent_id", "commission_rate"};
 const char *const kBookingRequired[] = {"room_id", "guest_id", "start_date", "end_date"};
 const char *const kBookingChangeMembers[] = {
     "room_id", "guest_id", "start_date", "end_date", "adults", "children", "price_per_night", "status", "notes",
-    "currency_code", "agent_id", "commission_rate"};
+    "currency_code", "group_id", "package_id", "label_id", "agent_id", "commission_rate"};
 const char *const kListDocumentHeaders[] = {"ID", "Gast", "Zimmer", "Ankunft", "Abreise", "Status"};
 const char *const kRevenueDocumentHeaders[] = {"Buchung", "Gast", "Zimmer", "Umsatz"};
 // The guest portal keeps the house's notes back.

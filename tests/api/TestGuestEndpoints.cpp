@@ -142,6 +142,29 @@ private slots:
         QCOMPARE(call("GET", "/api/v2/guests/999").error(), QStringLiteral("Guest not found"));
     }
 
+    // The list, its CSV and its export job refuse a filter past its limit alike.
+    void filtersAreHeldToTheirLimits_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("field");
+        for (const char *path : {"/api/v2/guests", "/api/v2/guests/export/csv", "/api/v2/guests/export"}) {
+            QTest::addRow("%s q", path) << QStringLiteral("%1?q=%2").arg(path, QString(501, 'a')) << "q";
+            QTest::addRow("%s country", path) << QStringLiteral("%1?country=%2").arg(path, QString(501, 'D')) << "country";
+        }
+    }
+
+    void filtersAreHeldToTheirLimits()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, field);
+        const Reply reply = call("GET", target);
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.body.value("field").toString(), field);
+        QCOMPARE(reply.error(), QStringLiteral("Invalid %1: must be at most 500 characters").arg(field));
+        QCOMPARE(call("GET", QString(target).replace(QString(501, field == "q" ? 'a' : 'D'), "x")).status,
+                 target.contains("/export?") ? 202 : 200);
+    }
+
     void create()
     {
         const QByteArray body = R"({"first_name":"Mia","last_name":"Kurz","birthday":"1990-02-01","discount":12.5,"is_company":false,"id":77,"salutation":"Frau"})";
@@ -347,7 +370,9 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("no target") << "999" << QByteArray(R"({"source_guest_id":1})") << 404 << "Target guest not found";
         QTest::newRow("bad body") << "anna" << QByteArray("[]") << 400 << "Invalid JSON body";
-        QTest::newRow("source as text") << "anna" << QByteArray(R"({"source_guest_id":"%o"})") << 400 << "Missing required field: source_guest_id";
+        QTest::newRow("source as text") << "anna" << QByteArray(R"({"source_guest_id":"%o"})") << 400 << "Invalid source_guest_id: must be a whole number";
+        QTest::newRow("source 0") << "anna" << QByteArray(R"({"source_guest_id":0})") << 400 << "Invalid source_guest_id: must be at least 1";
+        QTest::newRow("no source given") << "anna" << QByteArray(R"({"source_guest_id":null})") << 400 << "Missing required field: source_guest_id";
         QTest::newRow("no source") << "anna" << QByteArray(R"({"source_guest_id":999})") << 404 << "Source guest not found";
         QTest::newRow("into itself") << "anna" << QByteArray(R"({"source_guest_id":%a})") << 400 << "Cannot merge a guest into itself";
     }

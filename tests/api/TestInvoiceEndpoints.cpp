@@ -119,6 +119,7 @@ private slots:
         QTest::newRow("from not a date") << "from=gestern&page=2&page_size=4" << "from";
         QTest::newRow("booking as text") << "booking_id=abc" << "booking_id";
         QTest::newRow("booking with SQL") << "booking_id=1%20OR%201%3D1" << "booking_id";
+        QTest::newRow("status too long") << "status=" + QString(501, 'p') << "status";
     }
 
     void listRefusals()

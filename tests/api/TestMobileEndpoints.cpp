@@ -250,18 +250,18 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<int>("days"); // 0: refused
-        QTest::addColumn<QString>("lastDate");
+        QTest::addColumn<QString>("lastDate"); // refused: the parameter named
         QTest::newRow("leap February") << "year=2028&month=2" << 29 << "2028-02-29";
         QTest::newRow("February") << "year=2027&month=2" << 28 << "2027-02-28";
         QTest::newRow("year 1") << "year=1&month=1" << 31 << "0001-01-31";
         QTest::newRow("year 9999") << "year=9999&month=12" << 31 << "9999-12-31";
-        QTest::newRow("no year") << "month=2" << 0 << "";
-        QTest::newRow("month 13") << "year=2028&month=13" << 0 << "";
-        QTest::newRow("month 0") << "year=2028&month=0" << 0 << "";
-        QTest::newRow("year 0") << "year=0&month=5" << 0 << "";
-        QTest::newRow("year 10000") << "year=10000&month=5" << 0 << "";
-        QTest::newRow("not a number") << "year=20x8&month=2" << 0 << "";
-        QTest::newRow("fraction") << "year=2028&month=2.5" << 0 << "";
+        QTest::newRow("no year") << "month=2" << 0 << "year";
+        QTest::newRow("month 13") << "year=2028&month=13" << 0 << "month";
+        QTest::newRow("month 0") << "year=2028&month=0" << 0 << "month";
+        QTest::newRow("year 0") << "year=0&month=5" << 0 << "year";
+        QTest::newRow("year 10000") << "year=10000&month=5" << 0 << "year";
+        QTest::newRow("not a number") << "year=20x8&month=2" << 0 << "year";
+        QTest::newRow("fraction") << "year=2028&month=2.5" << 0 << "month";
     }
 
     void calendarQueries()
@@ -273,6 +273,7 @@ private slots:
         if (days == 0) {
             QCOMPARE(reply.status, 400);
             QCOMPARE(reply.error(), QStringLiteral("Invalid year or month"));
+            QCOMPARE(reply.body.value("field").toString(), lastDate);
             return;
         }
         QCOMPARE(reply.status, 200);

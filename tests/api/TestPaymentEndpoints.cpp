@@ -254,18 +254,30 @@ private slots:
         QTest::newRow("intent: scope before body") << s + "intent" << QByteArray("[") << "tok.read" << 403 << "Forbidden - insufficient_scope";
         QTest::newRow("intent: body") << s + "intent" << QByteArray("[1]") << "" << 400 << "Invalid JSON body";
         QTest::newRow("intent: id 0") << s + "intent" << QByteArray(R"({"invoice_id":0})") << "" << 400 << missingId;
-        QTest::newRow("intent: id as text") << s + "intent" << QByteArray(R"({"invoice_id":"1"})") << "" << 400 << missingId;
-        QTest::newRow("intent: id 1.5") << s + "intent" << QByteArray(R"({"invoice_id":1.5})") << "" << 400 << missingId;
+        const QString wholeId = "Invalid invoice_id: must be a whole number";
+        QTest::newRow("intent: id as text") << s + "intent" << QByteArray(R"({"invoice_id":"1"})") << "" << 400 << wholeId;
+        QTest::newRow("intent: id 1.5") << s + "intent" << QByteArray(R"({"invoice_id":1.5})") << "" << 400 << wholeId;
+        const QByteArray longText(10001, 'x');
+        QTest::newRow("intent: currency as number") << s + "intent" << QByteArray(R"({"invoice_id":1,"currency":978})") << "" << 400 << "Invalid currency: must be a text";
+        QTest::newRow("intent: description too long") << s + "intent" << QByteArray("{\"invoice_id\":1,\"description\":\"" + longText + "\"}") << "" << 400 << "Invalid description: must be at most 10000 characters";
         QTest::newRow("intent: unknown invoice") << s + "intent" << QByteArray(R"({"invoice_id":999})") << "" << 404 << "Invoice not found";
         QTest::newRow("refund: scope") << s + "refund" << QByteArray("{}") << "tok.read" << 403 << "Forbidden - insufficient_scope";
-        QTest::newRow("refund: no id") << s + "refund" << QByteArray(R"({"payment_intent_id":5})") << "" << 400 << "Missing required field: payment_intent_id";
+        QTest::newRow("refund: id as number") << s + "refund" << QByteArray(R"({"payment_intent_id":5})") << "" << 400 << "Invalid payment_intent_id: must be a text";
+        QTest::newRow("refund: no id") << s + "refund" << QByteArray(R"({"payment_intent_id":""})") << "" << 400 << "Missing required field: payment_intent_id";
+        QTest::newRow("refund: id too long") << s + "refund" << QByteArray("{\"payment_intent_id\":\"" + QByteArray(501, 'x') + "\"}") << "" << 400 << "Invalid payment_intent_id: must be at most 500 characters";
+        // Read as none, a text or a negative amount would refund everything.
+        QTest::newRow("refund: amount as text") << s + "refund" << QByteArray(R"({"payment_intent_id":"pi_1","amount":"5"})") << "" << 400 << "Invalid amount: must be a number";
+        QTest::newRow("refund: negative amount") << s + "refund" << QByteArray(R"({"payment_intent_id":"pi_1","amount":-5})") << "" << 400 << "Invalid amount: must be from 0 to 1000000";
+        QTest::newRow("paypal refund: amount as text") << p + "refund" << QByteArray(R"({"capture_id":"C-1","amount":"5"})") << "" << 400 << "Invalid amount: must be a number";
+        QTest::newRow("paypal refund: amount past the limit") << p + "refund" << QByteArray(R"({"capture_id":"C-1","amount":1000000.5})") << "" << 400 << "Invalid amount: must be from 0 to 1000000";
         QTest::newRow("order: scope") << p + "order" << QByteArray("x") << "tok.read" << 403 << "insufficient_scope";
         QTest::newRow("order: body") << p + "order" << QByteArray("x") << "" << 400 << "Invalid JSON body";
         QTest::newRow("order: id missing") << p + "order" << QByteArray("{}") << "" << 400 << "Missing required field: invoice_id";
-        QTest::newRow("order: id as text") << p + "order" << QByteArray(R"({"invoice_id":"5"})") << "" << 400 << "Missing required field: invoice_id";
+        QTest::newRow("order: id as text") << p + "order" << QByteArray(R"({"invoice_id":"5"})") << "" << 400 << wholeId;
         QTest::newRow("order: id 0 is looked up") << p + "order" << QByteArray(R"({"invoice_id":0})") << "" << 404 << "Invoice not found";
         QTest::newRow("capture: scope") << p + "capture" << QByteArray("{}") << "tok.read" << 403 << "insufficient_scope";
         QTest::newRow("capture: no order") << p + "capture" << QByteArray(R"({"order_id":""})") << "" << 400 << "Missing required field: order_id";
+        QTest::newRow("capture: order as number") << p + "capture" << QByteArray(R"({"order_id":7})") << "" << 400 << "Invalid order_id: must be a text";
         QTest::newRow("refund: no capture") << p + "refund" << QByteArray("{}") << "" << 400 << "Missing required field: capture_id";
     }
 
@@ -320,9 +332,9 @@ private slots:
         QCOMPARE(reply.error(), QStringLiteral("Currency USD does not match the invoice currency EUR"));
         QCOMPARE(m_stripe->calls.count("intent"), 2);
 
-        reply = call("POST", "/api/v2/payments/stripe/refund", R"({"payment_intent_id":"pi_1","amount":-3})");
+        reply = call("POST", "/api/v2/payments/stripe/refund", R"({"payment_intent_id":"pi_1","amount":3})");
         QCOMPARE(reply.status, 200);
-        QCOMPARE(m_stripe->calls.last(), QStringLiteral("refund pi_1 -3"));
+        QCOMPARE(m_stripe->calls.last(), QStringLiteral("refund pi_1 3"));
         QCOMPARE(reply.data().value("refund_id").toString(), QStringLiteral("re_1"));
 
         reply = call("POST", "/api/v2/payments/paypal/order",

@@ -218,6 +218,11 @@ private slots:
         QTest::newRow("no type") << QByteArray("{}") << 400 << types;
         QTest::newRow("export type") << QByteArray(R"({"report_type":"bookings_export"})") << 400 << types;
         QTest::newRow("type not text") << QByteArray(R"({"report_type":7})") << 400 << types;
+        QTest::newRow("type null") << QByteArray(R"({"report_type":null})") << 400 << types;
+        QTest::newRow("format not text") << QByteArray(R"({"report_type":"vat","format":["csv"]})") << 400
+                                         << "Invalid format: must be a text";
+        QTest::newRow("format too long") << QByteArray("{\"report_type\":\"vat\",\"format\":\"" + QByteArray(501, 'x') + "\"}")
+                                         << 400 << "Invalid format: must be at most 500 characters";
     }
 
     void createRefusals()
@@ -228,6 +233,8 @@ private slots:
         const Reply reply = call("POST", "/api/v2/reports", body);
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.error(), error);
+        if (error != QLatin1String("Invalid JSON body"))
+            QCOMPARE(reply.body.value("field").toString(), error.contains("format") ? "format" : "report_type");
         QCOMPARE(m_server->reportJobs().jobCount(), 0);
     }
 

@@ -201,8 +201,8 @@ private slots:
         const QStringList stamped{"10", "11", "13"};
         QTest::newRow("first sync") << QByteArray("{}") << "" << stamped << QStringList{"20"}
                                     << QStringList{"30", "31"} << 3;
-        QTest::newRow("not a string") << QByteArray(R"({"last_sync_timestamp":5})") << "" << stamped
-                                      << QStringList{"20"} << QStringList{"30", "31"} << 3;
+        QTest::newRow("null") << QByteArray(R"({"last_sync_timestamp":null})") << "" << stamped
+                              << QStringList{"20"} << QStringList{"30", "31"} << 3;
         QTest::newRow("unreadable") << QByteArray(R"({"last_sync_timestamp":"yesterday"})") << "yesterday"
                                     << stamped << QStringList{"20"} << QStringList{"30", "31"} << 3;
         // 10:00 UTC exactly: booking 11 (12:00 Berlin) is not later; the
@@ -220,6 +220,30 @@ private slots:
         QTest::newRow("after every change") << QByteArray(R"({"last_sync_timestamp":"2027-01-01T00:00:00Z"})")
                                             << "2027-01-01T00:00:00Z" << QStringList() << QStringList()
                                             << QStringList() << 0;
+    }
+
+    // Not read as a first sync: the client would get the whole house for
+    // a stamp it sent wrongly.
+    void syncRefusesTheWrongType_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("number") << QByteArray(R"({"last_sync_timestamp":5})")
+                                << "Invalid last_sync_timestamp: must be a text";
+        QTest::newRow("list") << QByteArray(R"({"last_sync_timestamp":["2026-06-01T10:00:00Z"]})")
+                              << "Invalid last_sync_timestamp: must be a text";
+        QTest::newRow("too long") << QByteArray("{\"last_sync_timestamp\":\"" + QByteArray(501, '1') + "\"}")
+                                  << "Invalid last_sync_timestamp: must be at most 500 characters";
+    }
+
+    void syncRefusesTheWrongType()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        const Reply reply = call("POST", "/api/v2/sync", body);
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.error(), error);
+        QCOMPARE(reply.body.value("field").toString(), QStringLiteral("last_sync_timestamp"));
     }
 
     void syncDelta()
