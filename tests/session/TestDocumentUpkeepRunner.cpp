@@ -26,7 +26,22 @@
 #include <functional>
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUELMONT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUELMONT_SANITIZED 1
+#endif
+#endif
+#ifndef QUELMONT_SANITIZED
+#define QUELMONT_SANITIZED 0
+#endif
+
 namespace {
+
+// Far below what the fold takes on this thread, also in an unoptimised
+// sanitizer build.
+constexpr qint64 LongestBeatGap = QUELMONT_SANITIZED ? 150 : 50;
 
 class RefusingGate : public EditGate
 {
@@ -272,7 +287,7 @@ void TestDocumentUpkeepRunner::windowThreadKeepsBeating()
     qInfo("upkeep of 60,000 invoices: %lld ms, longest gap of the window's thread %lld ms", took.elapsed(), longest);
     QCOMPARE(model->invoiceCount(), 20000);
     QVERIFY(!foldsLeft(*model));
-    QVERIFY2(longest < 50, qPrintable(QStringLiteral("%1 ms without a beat").arg(longest)));
+    QVERIFY2(longest < LongestBeatGap, qPrintable(QStringLiteral("%1 ms without a beat").arg(longest)));
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestDocumentUpkeepRunner)
