@@ -242,19 +242,19 @@ void InvoiceService::updateInvoicePaymentStates()
     m_store.resetCaches();
 }
 
-void InvoiceService::applyDocumentUpkeep(const DocumentUpkeep &upkeep)
+bool InvoiceService::applyDocumentUpkeep(const DocumentUpkeep &upkeep)
 {
-    // Repairs what the file holds; saved along with the next change.
-    const DataStore::Upkeep scope(m_store);
-    if (upkeep.folds()) {
-        consolidateGroupDocuments();
-        return;
-    }
+    // A fold is saved with the next save, so that it is done once per house.
+    if (upkeep.fold)
+        return putFoldInPlace(*upkeep.fold);
     if (upkeep.invoiceIds.isEmpty())
-        return;
+        return true;
+    // Paid states brought in line with their entries: saved along with the
+    // next change.
+    const DataStore::Upkeep scope(m_store);
     ChangeNotice notice(m_store, ModelChange::Invoice, ModelChange::Changed);
     if (notice.refused())
-        return;
+        return true;
     QWriteLocker locker(lock());
     RecordList<Invoice> &invoices = d().invoices;
     for (qsizetype n = 0; n < upkeep.invoiceIds.size(); ++n) {
@@ -268,6 +268,7 @@ void InvoiceService::applyDocumentUpkeep(const DocumentUpkeep &upkeep)
             notice.add(id);
     }
     m_store.resetCaches();
+    return true;
 }
 
 bool InvoiceService::isInvoiceSettled(const Invoice &invoice)

@@ -10,18 +10,22 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 struct ModelData;
+struct GroupDocumentFold;
 
 // What the upkeep of the documents after a start would change: kinds of
 // document to move to their main booking or fold, and the invoices whose
-// paid state their entries move (with the positions they had).
+// paid state their entries move (with the positions they had). A fold comes
+// worked out already: the folded lists, ready to be put in place.
 struct DocumentUpkeep {
     bool foldInvoices = false;
     bool foldConfirmations = false;
     bool foldOffers = false;
     QList<int> invoiceIds;
     QList<qsizetype> invoicePositions;
+    std::shared_ptr<GroupDocumentFold> fold;
 
     bool folds() const { return foldInvoices || foldConfirmations || foldOffers; }
     bool isEmpty() const { return !folds() && invoiceIds.isEmpty(); }
@@ -163,12 +167,17 @@ public:
     // Moves every document to its group's main booking and merges copies;
     // idempotent.
     void consolidateGroupDocuments();
-    // The same work, found on a copy of the content (a snapshot: on any
+    // The same work, done on a copy of the content (a snapshot: on any
     // thread, touching no model) and applied to the model after: nothing
-    // when all is in place, a fold only where one is due, the paid state of
-    // the invoices found, each from its entries as they are now.
+    // when all is in place, a fold worked out in full where one is due, else
+    // the paid state of the invoices found, each from its entries as they
+    // are now.
     static DocumentUpkeep findDocumentUpkeep(ModelData content);
-    void applyDocumentUpkeep(const DocumentUpkeep &upkeep);
+    // Puts the upkeep in place in one short step. A fold is a change of the
+    // house, saved with the next save; it goes in only while the model still
+    // holds the documents and bookings it was worked out on, and false says
+    // they changed meanwhile: look again. A refused write changes nothing.
+    bool applyDocumentUpkeep(const DocumentUpkeep &upkeep);
 
     // Key that tells documents apart: the number, or the id when there is
     // none.
@@ -182,6 +191,12 @@ public:
 private:
     // Whether updateInvoicePaymentState would change the invoice.
     static bool paidStateMoves(const Invoice &invoice);
+    // The fold the flags of `due` ask for, worked out on content whose
+    // bookings `bookings` reads, and every paid state after it.
+    static std::shared_ptr<GroupDocumentFold> workOutFold(const ModelData &content,
+                                                          const BookingRepository &bookings,
+                                                          const DocumentUpkeep &due);
+    bool putFoldInPlace(GroupDocumentFold &fold);
     int storeInvoice(Invoice &invoice, bool giveNumber);
     int nextRunningNumberNoLock(int year) const;
     QString nextInvoiceNumberNoLock(int year) const;

@@ -139,54 +139,216 @@ void tell(ChangeNotice &changed, ChangeNotice &removed, const Folded &folded)
         removed.add(id);
 }
 
+void mergeInvoice(Invoice &kept, const Invoice &later)
+{
+    takeLongerList(kept.positions, later.positions);
+    takeLongerList(kept.payments, later.payments);
+    kept.total_amount = std::max(kept.total_amount, later.total_amount);
+    kept.paid_amount = std::max(kept.paid_amount, later.paid_amount);
+    kept.is_paid = kept.is_paid || later.is_paid;
+    takeIfEmpty(kept.paid_date, later.paid_date, !kept.paid_date.isValid());
+    takeIfEmpty(kept.zq_key, later.zq_key, kept.zq_key.isEmpty());
+    takeIfEmpty(kept.storno_date, later.storno_date, !kept.storno_date.isValid());
+    takeIfEmpty(kept.notes, later.notes, kept.notes.isEmpty());
+}
+
+void mergeConfirmation(Confirmation &kept, const Confirmation &later)
+{
+    takeLongerList(kept.positions, later.positions);
+    kept.total_amount = std::max(kept.total_amount, later.total_amount);
+    takeIfEmpty(kept.notes, later.notes, kept.notes.isEmpty());
+}
+
+void mergeOffer(Offer &kept, const Offer &later)
+{
+    takeLongerList(kept.positions, later.positions);
+    kept.total_amount = std::max(kept.total_amount, later.total_amount);
+    kept.is_accepted = kept.is_accepted || later.is_accepted;
+}
+
+// Whether the model's list still holds what the fold read. A record in a
+// chunk nobody wrote to since is the very one the fold read; a chunk that a
+// write gave a copy of its own (a look through a writing accessor does so
+// too) is compared record by record.
+template<typename T, typename Same>
+bool unchangedSince(const RecordList<T> &now, const RecordList<T> &before, Same same)
+{
+    if (now.size() != before.size())
+        return false;
+    auto read = before.begin();
+    for (const T &record : now) {
+        if (&record != &*read && !same(record, *read))
+            return false;
+        ++read;
+    }
+    return true;
+}
+
+template<typename T>
+bool unchangedSince(const RecordList<T> &now, const RecordList<T> &before)
+{
+    return unchangedSince(now, before, [](const T &a, const T &b) { return a == b; });
+}
+
+// Built where the list is made, so that the first look-up after it goes in
+// does not build them on the window's thread.
+template<typename T>
+void buildIndexes(const RecordList<T> &list)
+{
+    if (!list.isEmpty())
+        list.indexOfId(list.first().id);
+    list.indexKeys();
+}
+
 } // namespace
+
+// A fold worked out on a copy of the content: the lists it was worked out
+// from (shared with the model until the model writes to them) and the
+// lists that take their place, with the ids each change tells.
+struct GroupDocumentFold {
+    RecordList<Booking> bookingsBefore;
+    RecordList<Invoice> invoicesBefore;
+    RecordList<Confirmation> confirmationsBefore;
+    RecordList<Offer> offersBefore;
+
+    RecordList<Invoice> invoices;
+    RecordList<Confirmation> confirmations;
+    RecordList<Offer> offers;
+    Folded invoiceIds;
+    Folded confirmationIds;
+    Folded offerIds;
+    QList<int> settled; // invoices whose paid state moved after the fold
+    bool placed = false;
+
+    bool replacesInvoices() const { return !invoiceIds.isEmpty() || !settled.isEmpty(); }
+
+    bool stillMatches(const ModelData &now) const
+    {
+        // Of the bookings the fold reads only which group each is in.
+        const auto sameGroup = [](const Booking &a, const Booking &b) {
+            return a.id == b.id && a.group_id == b.group_id;
+        };
+        return unchangedSince(now.bookings, bookingsBefore, sameGroup) && unchangedSince(now.invoices, invoicesBefore)
+            && unchangedSince(now.confirmations, confirmationsBefore) && unchangedSince(now.offers, offersBefore);
+    }
+
+    // The replaced lists stay here, so that they go where the fold goes:
+    // freeing a house's documents takes longer than a frame.
+    void putInto(ModelData &now)
+    {
+        if (replacesInvoices())
+            now.invoices.swap(invoices);
+        if (!confirmationIds.isEmpty())
+            now.confirmations.swap(confirmations);
+        if (!offerIds.isEmpty())
+            now.offers.swap(offers);
+        placed = true;
+    }
+};
+
+namespace {
+
+// The notices of a fold, made before the lock is taken so that they go out
+// after it is released; the paid states first, as they are settled last.
+struct FoldNotices {
+    explicit FoldNotices(DataStore &store)
+        : invoicesChanged(store, ModelChange::Invoice, ModelChange::Changed)
+        , invoicesRemoved(store, ModelChange::Invoice, ModelChange::Removed)
+        , confirmationsChanged(store, ModelChange::Confirmation, ModelChange::Changed)
+        , confirmationsRemoved(store, ModelChange::Confirmation, ModelChange::Removed)
+        , offersChanged(store, ModelChange::Offer, ModelChange::Changed)
+        , offersRemoved(store, ModelChange::Offer, ModelChange::Removed)
+        , settled(store, ModelChange::Invoice, ModelChange::Changed)
+    {
+    }
+
+    bool refused() const { return invoicesChanged.refused(); }
+
+    void tellAbout(const GroupDocumentFold &fold)
+    {
+        tell(invoicesChanged, invoicesRemoved, fold.invoiceIds);
+        tell(confirmationsChanged, confirmationsRemoved, fold.confirmationIds);
+        tell(offersChanged, offersRemoved, fold.offerIds);
+        for (const int id : fold.settled)
+            settled.add(id);
+    }
+
+    ChangeNotice invoicesChanged;
+    ChangeNotice invoicesRemoved;
+    ChangeNotice confirmationsChanged;
+    ChangeNotice confirmationsRemoved;
+    ChangeNotice offersChanged;
+    ChangeNotice offersRemoved;
+    ChangeNotice settled;
+};
+
+} // namespace
+
+std::shared_ptr<GroupDocumentFold> InvoiceService::workOutFold(const ModelData &content,
+                                                               const BookingRepository &bookings,
+                                                               const DocumentUpkeep &due)
+{
+    auto made = std::make_shared<GroupDocumentFold>();
+    made->bookingsBefore = content.bookings;
+    made->invoicesBefore = made->invoices = content.invoices;
+    made->confirmationsBefore = made->confirmations = content.confirmations;
+    made->offersBefore = made->offers = content.offers;
+    if (due.foldInvoices)
+        made->invoiceIds = fold(made->invoices, bookings, mergeInvoice);
+    if (due.foldConfirmations)
+        made->confirmationIds = fold(made->confirmations, bookings, mergeConfirmation);
+    if (due.foldOffers)
+        made->offerIds = fold(made->offers, bookings, mergeOffer);
+
+    // Every invoice's paid state from its entries, as after a fold; only
+    // those whose state moves are written to and told.
+    RecordList<Invoice> &invoices = made->invoices;
+    for (qsizetype i = 0; i < invoices.size(); ++i) {
+        if (paidStateMoves(invoices.at(i))) {
+            updateInvoicePaymentState(invoices[i]);
+            made->settled << invoices.at(i).id;
+        }
+    }
+
+    if (made->replacesInvoices())
+        buildIndexes(made->invoices);
+    if (!made->confirmationIds.isEmpty())
+        buildIndexes(made->confirmations);
+    if (!made->offerIds.isEmpty())
+        buildIndexes(made->offers);
+    return made;
+}
 
 void InvoiceService::consolidateGroupDocuments()
 {
     // Only what moved or folded is told, and nothing on a start where all
     // is in place already: a change of everything redraws every window.
-    ChangeNotice invoicesChanged(m_store, ModelChange::Invoice, ModelChange::Changed);
-    ChangeNotice invoicesRemoved(m_store, ModelChange::Invoice, ModelChange::Removed);
-    ChangeNotice confirmationsChanged(m_store, ModelChange::Confirmation, ModelChange::Changed);
-    ChangeNotice confirmationsRemoved(m_store, ModelChange::Confirmation, ModelChange::Removed);
-    ChangeNotice offersChanged(m_store, ModelChange::Offer, ModelChange::Changed);
-    ChangeNotice offersRemoved(m_store, ModelChange::Offer, ModelChange::Removed);
+    FoldNotices notices(m_store);
+    if (notices.refused())
+        return;
     QWriteLocker locker(lock());
+    DocumentUpkeep due;
+    due.foldInvoices = needsWork(std::as_const(d().invoices), bookingRepo());
+    due.foldConfirmations = needsWork(std::as_const(d().confirmations), bookingRepo());
+    due.foldOffers = needsWork(std::as_const(d().offers), bookingRepo());
+    const std::shared_ptr<GroupDocumentFold> folded = workOutFold(d(), bookingRepo(), due);
+    folded->putInto(d());
+    m_store.resetCaches();
+    notices.tellAbout(*folded);
+}
 
-    const BookingRepository &bookings = bookingRepo();
-    if (needsWork(d().invoices, bookings)) {
-        tell(invoicesChanged, invoicesRemoved, fold(d().invoices, bookings, [](Invoice &kept, const Invoice &later) {
-            takeLongerList(kept.positions, later.positions);
-            takeLongerList(kept.payments, later.payments);
-            kept.total_amount = std::max(kept.total_amount, later.total_amount);
-            kept.paid_amount = std::max(kept.paid_amount, later.paid_amount);
-            kept.is_paid = kept.is_paid || later.is_paid;
-            takeIfEmpty(kept.paid_date, later.paid_date, !kept.paid_date.isValid());
-            takeIfEmpty(kept.zq_key, later.zq_key, kept.zq_key.isEmpty());
-            takeIfEmpty(kept.storno_date, later.storno_date, !kept.storno_date.isValid());
-            takeIfEmpty(kept.notes, later.notes, kept.notes.isEmpty());
-        }));
-    }
-    if (needsWork(d().confirmations, bookings)) {
-        tell(confirmationsChanged, confirmationsRemoved,
-             fold(d().confirmations, bookings, [](Confirmation &kept, const Confirmation &later) {
-                 takeLongerList(kept.positions, later.positions);
-                 kept.total_amount = std::max(kept.total_amount, later.total_amount);
-                 takeIfEmpty(kept.notes, later.notes, kept.notes.isEmpty());
-             }));
-    }
-    if (needsWork(d().offers, bookings)) {
-        tell(offersChanged, offersRemoved, fold(d().offers, bookings, [](Offer &kept, const Offer &later) {
-            takeLongerList(kept.positions, later.positions);
-            kept.total_amount = std::max(kept.total_amount, later.total_amount);
-            kept.is_accepted = kept.is_accepted || later.is_accepted;
-        }));
-    }
-
-    // Every invoice's paid state from its entries, as after a fold; only
-    // those whose state moves are told.
-    locker.unlock();
-    updateInvoicePaymentStates();
+bool InvoiceService::putFoldInPlace(GroupDocumentFold &fold)
+{
+    FoldNotices notices(m_store);
+    if (fold.placed || notices.refused())
+        return true;
+    QWriteLocker locker(lock());
+    if (!fold.stillMatches(d()))
+        return false;
+    fold.putInto(d());
+    m_store.resetCaches();
+    notices.tellAbout(fold);
+    return true;
 }
 
 DocumentUpkeep InvoiceService::findDocumentUpkeep(ModelData content)
@@ -201,8 +363,10 @@ DocumentUpkeep InvoiceService::findDocumentUpkeep(ModelData content)
     upkeep.foldConfirmations = needsWork(std::as_const(content.confirmations), bookings);
     upkeep.foldOffers = needsWork(std::as_const(content.offers), bookings);
     // A fold settles every paid state after it.
-    if (upkeep.folds())
+    if (upkeep.folds()) {
+        upkeep.fold = workOutFold(content, bookings, upkeep);
         return upkeep;
+    }
     const RecordList<Invoice> &invoices = std::as_const(content.invoices);
     for (qsizetype i = 0; i < invoices.size(); ++i) {
         if (paidStateMoves(invoices.at(i))) {

@@ -137,7 +137,7 @@ public:
     void waitForSaves();
     // Changed since the last save that wrote the current content (a model
     // taken over or replaced starts unchanged; the model's own upkeep
-    // changes nothing here).
+    // changes nothing here, a fold of group documents does).
     bool isModified() const { return m_modified; }
     // A save whose caller reports the outcome itself; false when the saver
     // finished without writing it.
