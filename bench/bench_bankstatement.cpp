@@ -2,9 +2,9 @@
 // statement of 5,000 lines read and matched through the import dialog,
 // from the click on "Importieren" to an idle event loop, and booked from
 // the click on "Zahlungen übernehmen" to an idle event loop. Read and match
-// must stay under 0.5 s on a calm machine and under 1 s with eight other
-// processes spinning; booking under 1 s. Bare Qt reading the same file is
-// timed in the same rounds.
+// must stay under 0.5 s in the longest of five runs, on a calm machine and
+// with eight other processes spinning; booking under 1 s. Bare Qt reading
+// the same file is timed in the same rounds.
 
 #include "benchmain.h"
 #include "foundation/localtimezone.h"
@@ -259,6 +259,7 @@ QUELMONT_BENCH(bench_bankstatement)
     };
 
     double apply = 0.0;
+    bool allMet = true;
     const auto round = [&](const char *label, double limitMs, bool book) {
         std::vector<double> imports, floors;
         for (int run = 0; run < 5; ++run) {
@@ -287,20 +288,22 @@ QUELMONT_BENCH(bench_bankstatement)
                 apply = timeToIdle([&] { button(&dialog, QStringLiteral("Zahlungen übernehmen"))->click(); });
         }
         const double ms = BenchTiming::median(imports);
+        const double longest = *std::max_element(imports.begin(), imports.end());
         const double floor = BenchTiming::median(floors);
-        std::printf("%s: read and match 5,000 lines: median %.1f ms, max %.1f ms (n=5); bare Qt %.1f ms (%.1fx); "
-                    "limit %.0f ms -> %s\n",
-                    label, ms, *std::max_element(imports.begin(), imports.end()), floor, floor > 0 ? ms / floor : 0.0,
-                    limitMs, BenchTiming::verdict(ms < limitMs));
+        std::printf("%s: read and match 5,000 lines: median %.1f ms, longest %.1f ms (n=5); bare Qt %.1f ms (%.1fx); "
+                    "limit %.0f ms on the longest -> %s\n",
+                    label, ms, longest, floor, floor > 0 ? ms / floor : 0.0, limitMs,
+                    BenchTiming::verdict(longest < limitMs));
+        allMet = allMet && longest < limitMs;
     };
     round("calm", 500, false);
     {
         BenchTiming::BusyMachine hogs(8);
         std::printf("busy: 8 processes spinning; load average %s\n", qPrintable(loadAverage()));
-        round("busy", 1000, false);
+        round("busy", 500, false);
     }
     round("calm, booked", 500, true);
     std::printf("apply: %.1f ms, limit 1000 ms -> %s\n", apply, BenchTiming::verdict(apply < 1000));
     std::printf("load average (1, 5, 15 min) after: %s\n", qPrintable(loadAverage()));
-    return 0;
+    return allMet && apply < 1000 ? 0 : 1;
 }

@@ -81,10 +81,15 @@ qint64 stayCents(const DataStore &store, const Booking &booking)
     return store.reference().pricedStay(booking).totalPriceCents();
 }
 
-double discounted(const DataStore &store, const Booking &booking, qint64 extrasCents)
+double discountedBy(const DataStore &store, const Booking &booking, qint64 extrasCents, double factor)
 {
     const qint64 cents = Money::addCents(stayCents(store, booking), extrasCents);
-    return Money::toEuros(Money::roundCents(double(cents) * discountFactor(store, booking)));
+    return Money::toEuros(Money::roundCents(double(cents) * factor));
+}
+
+double discounted(const DataStore &store, const Booking &booking, qint64 extrasCents)
+{
+    return discountedBy(store, booking, extrasCents, discountFactor(store, booking));
 }
 
 } // namespace
@@ -108,6 +113,8 @@ QHash<int, double> totalsOf(const DataStore &store, const List &bookings)
 {
     QHash<int, qint64> extras;
     QSet<int> ids;
+    extras.reserve(bookings.size());
+    ids.reserve(bookings.size());
     for (const Booking &booking : bookings) {
         extras.insert(booking.id, 0);
         ids.insert(booking.id);
@@ -117,9 +124,24 @@ QHash<int, double> totalsOf(const DataStore &store, const List &bookings)
         if (service.booking_id > 0 && it != extras.end() && isBilledService(service))
             *it = Money::addCents(*it, service.totalPriceCents());
     }
+    // For many bookings one walk over the guests is cheaper than a look-up
+    // by id for each booking. The first guest of an id counts, as there.
+    const bool walkGuests = bookings.size() >= 1000;
+    QHash<int, double> factors;
+    if (walkGuests) {
+        const RecordList<Guest> guests = store.guests();
+        factors.reserve(guests.size());
+        for (const Guest &guest : guests)
+            if (!factors.contains(guest.id))
+                factors.insert(guest.id, guest.discount > 0.0 ? 1.0 - guest.discount / 100.0 : 1.0);
+    }
     QHash<int, double> result;
-    for (const Booking &booking : bookings)
-        result.insert(booking.id, discounted(store, booking, extras.value(booking.id)));
+    result.reserve(bookings.size());
+    for (const Booking &booking : bookings) {
+        const double factor =
+            walkGuests ? (booking.guest_id > 0 ? factors.value(booking.guest_id, 1.0) : 1.0) : discountFactor(store, booking);
+        result.insert(booking.id, discountedBy(store, booking, extras.value(booking.id), factor));
+    }
     return result;
 }
 

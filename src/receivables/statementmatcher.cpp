@@ -550,14 +550,23 @@ public:
     // price), asked once for all of them.
     void makeTotals(const QList<int> &places)
     {
-        QList<Booking> unknown;
-        for (const int place : places) {
-            if (m_totals.at(place) == kUnknown)
-                unknown.append(m_bookings.at(place));
-        }
-        if (unknown.isEmpty())
+        const qsizetype unknownCount = std::count_if(places.cbegin(), places.cend(),
+                                                     [this](int place) { return m_totals.at(place) == kUnknown; });
+        if (unknownCount == 0)
             return;
-        const QHash<int, double> totals = BookingAccount::totals(m_store, unknown);
+        // Most of the house: all of it, without copying the bookings asked for.
+        QHash<int, double> totals;
+        if (2 * unknownCount > m_bookings.size()) {
+            totals = BookingAccount::totals(m_store, m_bookings);
+        } else {
+            QList<Booking> unknown;
+            unknown.reserve(unknownCount);
+            for (const int place : places) {
+                if (m_totals.at(place) == kUnknown)
+                    unknown.append(m_bookings.at(place));
+            }
+            totals = BookingAccount::totals(m_store, unknown);
+        }
         for (const int place : places) {
             if (m_totals.at(place) == kUnknown)
                 m_totals[place] = toCents(totals.value(m_bookings.at(place).id));

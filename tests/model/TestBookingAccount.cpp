@@ -86,6 +86,35 @@ private slots:
                  274.05);
     }
 
+    // Asked for many bookings at once (a statement's booking pass), the
+    // totals are each booking's own: its guest's discount, none for a stay
+    // without a guest or with an unknown one.
+    void totalsOfManyBookingsAreEachBookingsTotal()
+    {
+        Fixture house(10.0);
+        const int roomId = house.booking().room_id;
+        Guest plain = Fixtures::namedGuest("Bernd", "Kurz");
+        const int plainId = house.store.guestService().addGuest(plain);
+        Guest generous = Fixtures::namedGuest("Clara", "Lang");
+        generous.discount = 25.0;
+        const int generousId = house.store.guestService().addGuest(generous);
+        const int guestIds[] = {house.guestId, plainId, generousId, 0, 999999};
+        QList<Booking> stays{house.booking()};
+        for (int i = 0; i < 1200; ++i) {
+            Booking b = Fixtures::stay(roomId, QDate(2026, 1, 1).addDays(2 * i), 1 + i % 3);
+            b.guest_id = guestIds[i % 5];
+            b.setPricePerNight(50.0 + i % 7);
+            b.id = house.store.bookingService().addBooking(b);
+            stays << *house.store.bookingService().bookingById(b.id);
+        }
+        const QHash<int, double> totals = BookingAccount::totals(house.store, stays);
+        QCOMPARE(totals.size(), stays.size());
+        for (const Booking &b : std::as_const(stays))
+            QCOMPARE(totals.value(b.id), BookingAccount::total(house.store, b));
+        QCOMPARE(totals.value(house.bookingId), 274.05);
+        QCOMPARE(BookingAccount::totals(house.store, house.store.bookingList()), totals);
+    }
+
     void anUnpricedStayCostsItsRoomTypesRate()
     {
         // Made on the calendar: no price of its own yet.

@@ -5,17 +5,17 @@
 // mobile pages, the OpenAPI document), the HTML of invoices (with and
 // without QR-bill), offers, confirmations and reminders, the report jobs'
 // CSV and PDF pages, and the figures of every report for each year of the
-// file. Times nothing.
+// file. Times nothing, so it is a program of its own and not one of the
+// benches.
 //
-//   bench_snapshot <house.json> <folder> [--every N]
-//   bench_snapshot --write-demo <house.json>
-//   bench_snapshot --write-tenyear <house.json>
+//   house_snapshot <house.json> <folder> [--every N]
+//   house_snapshot --write-demo <house.json>
+//   house_snapshot --write-tenyear <house.json>
 //
 // "--every N" takes every Nth record for the single-record answers and the
 // documents (1 by default). PDFs are written with their creation date and
 // document id blanked, the one thing that differs from run to run.
 
-#include "benchmain.h"
 #include "foundation/localtimezone.h"
 
 #include "api/apimessage.h"
@@ -358,11 +358,14 @@ void rest(const std::shared_ptr<DataStore> &model, int every)
 
 } // namespace
 
-QUELMONT_BENCH(bench_snapshot)
+int main(int argc, char **argv)
 {
     // Fonts of a PDF come out in hash order: one seed for every run.
     qputenv("QT_HASH_SEED", "0");
     LocalTimeZone::pin(); // as the program does at its start
+    // It draws PDFs, never a window: no display needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("QuelmontSnapshot"));
@@ -386,7 +389,7 @@ QUELMONT_BENCH(bench_snapshot)
         return 0;
     }
     if (args.size() < 3) {
-        std::fprintf(stderr, "bench_snapshot <house.json> <folder> [--every N]\n");
+        std::fprintf(stderr, "house_snapshot <house.json> <folder> [--every N]\n");
         return 2;
     }
     const int everyAt = int(args.indexOf(QStringLiteral("--every")));
