@@ -74,6 +74,7 @@ qint64 monotonicNs()
 
 // What a round's process prints on its last line, ms from its start.
 struct Round {
+    double built = 0;      // the main window built
     double firstFrame = 0; // the window's first paint
     double signedIn = 0;   // the sign-in answered
     double read = 0;       // the file read, its model about to be taken over
@@ -82,12 +83,16 @@ struct Round {
     double stall = 0;      // the longest gap of the heartbeat
     double stallAt = 0;
     double stallCpu = 0;
+    double passwordCheck = 0; // the sign-in's check of the password, on the GUI thread
+    double besideCheck = 0;   // the longest gap that is not that check
+    double besideCheckAt = 0;
     bool complete = false;
 };
 
 QByteArray toLine(const Round &r)
 {
-    return QStringLiteral("round %1 %2 %3 %4 %5 %6 %7 %8 %9\n")
+    return QStringLiteral("round %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13\n")
+        .arg(r.built)
         .arg(r.firstFrame)
         .arg(r.signedIn)
         .arg(r.read)
@@ -96,6 +101,9 @@ QByteArray toLine(const Round &r)
         .arg(r.stall)
         .arg(r.stallAt)
         .arg(r.stallCpu)
+        .arg(r.passwordCheck)
+        .arg(r.besideCheck)
+        .arg(r.besideCheckAt)
         .arg(int(r.complete))
         .toUtf8();
 }
@@ -106,10 +114,13 @@ bool fromLine(const QByteArray &output, Round &r)
     if (at < 0)
         return false;
     const QList<QByteArray> f = output.mid(at).trimmed().split(' ');
-    if (f.size() != 10)
+    if (f.size() != 14)
         return false;
-    r = Round{f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble(), f[5].toDouble(),
-              f[6].toDouble(), f[7].toDouble(), f[8].toDouble(), f[9] == "1"};
+    double *const fields[] = {&r.built, &r.firstFrame, &r.signedIn, &r.read, &r.handOver, &r.drawn, &r.stall,
+                              &r.stallAt, &r.stallCpu, &r.passwordCheck, &r.besideCheck, &r.besideCheckAt};
+    for (int i = 0; i < 12; ++i)
+        *fields[i] = f[i + 1].toDouble();
+    r.complete = f[13] == "1";
     return true;
 }
 
@@ -150,8 +161,10 @@ int startRound(int argc, char **argv, qint64 startedNs, qsizetype rooms, qsizety
     Startup::configureApplication(app);
 
     Round round;
+    double checkFrom = 0, checkTo = 0;
     BenchTiming::Heartbeat heartbeat(sinceStart);
     MainWindow window;
+    round.built = sinceStart();
     const FirstFrame first(&window, [&] {
         round.firstFrame = sinceStart();
         heartbeat.start();
@@ -161,7 +174,10 @@ int startRound(int argc, char **argv, qint64 startedNs, qsizetype rooms, qsizety
     PromptAnswers::attach(&window)->message = [](const MessagePrompt::Request &) { return QMessageBox::Yes; };
     window.context().setLoginPrompt([&](UserManager &users, QWidget *) {
         spin(kSignInMs);
+        // As the sign-in window checks it when the password is entered.
+        checkFrom = sinceStart();
         User *user = users.authenticate(kUser, kPassword);
+        checkTo = sinceStart();
         if (!user)
             return false;
         UserSession::begin(users, AuditLogger::instance(), *user);
@@ -197,6 +213,10 @@ int startRound(int argc, char **argv, qint64 startedNs, qsizetype rooms, qsizety
     round.stall = heartbeat.longest;
     round.stallAt = heartbeat.at;
     round.stallCpu = heartbeat.cpu;
+    round.passwordCheck = checkTo - checkFrom;
+    const BenchTiming::Heartbeat::Gap beside = heartbeat.longestOutside(checkFrom, checkTo);
+    round.besideCheck = beside.length;
+    round.besideCheckAt = beside.at;
     const QByteArray line = toLine(round);
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
@@ -267,7 +287,7 @@ QUELMONT_BENCH(bench_start)
 
     bool allMet = true;
     for (const bool busy : {false, true}) {
-        std::vector<double> drawn, stalls, handOvers;
+        std::vector<double> drawn, stalls, handOvers, besides;
         std::unique_ptr<BenchTiming::BusyMachine> machine;
         if (busy)
             machine = std::make_unique<BenchTiming::BusyMachine>(8);
@@ -288,12 +308,14 @@ QUELMONT_BENCH(bench_start)
                 std::fprintf(stderr, "the calendar never showed the file\n");
                 return 1;
             }
-            std::printf("  %s round %d: first frame %4.0f, signed in %5.0f, file read %5.0f, handed over in %4.0f, "
-                        "calendar drawn and idle %5.0f; longest stall %5.1f ms at %.2f s (own CPU %.1f ms)  "
-                        "load %s\n",
-                        busy ? "busy" : "calm", i + 1, round.firstFrame, round.signedIn, round.read, round.handOver,
-                        round.drawn, round.stall, round.stallAt / 1000, round.stallCpu,
+            std::printf("  %s round %d: window built %4.0f, first frame %4.0f, signed in %5.0f, file read %5.0f, "
+                        "handed over in %4.0f, calendar drawn and idle %5.0f; longest stall %5.1f ms at %.2f s "
+                        "(own CPU %.1f ms), password check %.0f ms, longest beside it %5.1f ms at %.2f s  load %s\n",
+                        busy ? "busy" : "calm", i + 1, round.built, round.firstFrame, round.signedIn, round.read,
+                        round.handOver, round.drawn, round.stall, round.stallAt / 1000, round.stallCpu,
+                        round.passwordCheck, round.besideCheck, round.besideCheckAt / 1000,
                         qPrintable(BenchTiming::loadAverage()));
+            besides.push_back(round.besideCheck);
             drawn.push_back(round.drawn);
             stalls.push_back(round.stall);
             handOvers.push_back(round.handOver);
@@ -309,6 +331,9 @@ QUELMONT_BENCH(bench_start)
                     what, mid, longestOf(drawn), kLimitMs, BenchTiming::verdict(mid < kLimitMs));
         std::printf("longest GUI stall, first frame to %.0f s, %s: %.1f ms, limit %.0f ms: %s\n", kWatchedMs / 1000,
                     what, stall, kStallLimitMs, BenchTiming::verdict(stall < kStallLimitMs));
+        // What the sign-in's own check of the password leaves.
+        std::printf("longest GUI stall beside the password check, %s: %.1f ms, limit %.0f ms: %s\n", what,
+                    longestOf(besides), kStallLimitMs, BenchTiming::verdict(longestOf(besides) < kStallLimitMs));
     }
     return allMet ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <functional>
+#include <vector>
 
 namespace BenchTiming {
 
@@ -25,6 +26,14 @@ class Heartbeat : public QObject
 {
 public:
     static constexpr int PeriodMs = 5;
+    // Gaps over this are kept, to tell what held the loop.
+    static constexpr double KeptGapMs = 10;
+
+    struct Gap {
+        double length = 0; // ms beyond the period
+        double at = 0;     // ms on the clock when it began
+        double cpu = 0;    // this thread's CPU time in it, ms
+    };
 
     // `at` counts on this clock: ms since a start of the caller's.
     explicit Heartbeat(std::function<double()> clockMs)
@@ -57,6 +66,19 @@ public:
     double at = 0;      // ms on the clock when the longest gap began
     double cpu = 0;     // this thread's CPU time in it, ms
     int beats = 0;
+    std::vector<Gap> gaps; // every gap over KeptGapMs, in order
+
+    // The longest gap that does not overlap [from, to).
+    Gap longestOutside(double from, double to) const
+    {
+        Gap found;
+        for (const Gap &gap : gaps) {
+            const bool overlaps = gap.at < to && gap.at + gap.length + PeriodMs > from;
+            if (!overlaps && gap.length > found.length)
+                found = gap;
+        }
+        return found;
+    }
 
 private:
     double now() const { return m_clock(); }
@@ -65,6 +87,8 @@ private:
         const double t = now();
         const double c = threadCpuNowMs();
         ++beats;
+        if (t - m_last - PeriodMs > KeptGapMs)
+            gaps.push_back(Gap{t - m_last - PeriodMs, m_last, c - m_lastCpu});
         if (t - m_last - PeriodMs > longest) {
             longest = t - m_last - PeriodMs;
             at = m_last;
