@@ -3,8 +3,8 @@
 // The ten-year fixture of the benchmarks: a 100-room house with 50,000
 // guests, 110,000 stays and 100,000 invoices from 2015 on, with the rest of
 // what such a house keeps: offers, confirmations, letters, payments,
-// services, the guests' contact entries and notes, and every settings
-// group. Each stay has its own arrival and departure time to the minute;
+// services, the guests' contact entries and notes, group stays whose
+// documents are still to be folded, and every settings group. Each stay has its own arrival and departure time to the minute;
 // the created and changed stamps of the records are distinct to the
 // second. The guests carry the names and towns of a real register
 // (fixturenames.h), a third of the stays are the regulars'. Everything is
@@ -18,6 +18,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 
@@ -469,6 +470,44 @@ inline void buildTenYearModel(DataStore &store)
         note.author = QString::fromUtf8(draw.pick(authors));
         note.created_at = stamps.take(note.date.toSecsSinceEpoch() + draw.below(3600));
         data.guest_notes << note;
+    }
+
+    // Group stays: every 60th stay starts a group of two to four in the
+    // neighbouring rooms. Their documents were written per booking, as
+    // older versions did, so the start-up upkeep has them to fold: the
+    // members' offers, confirmations and invoices move to the main booking,
+    // and in every second group the members' invoices are copies of the
+    // main booking's (its number). One group in forty was made in the group
+    // window: its id is no booking's, its lowest booking is the main one.
+    // Drawn on their own, so every other record stays as it was.
+    Draw groupDraw(20150102);
+    static const std::array<const char *, 4> groupTypes = {"Reisegruppe", "Firma", "Hochzeit", "Verein"};
+    for (int first = 0, group = 0; first + 4 <= int(data.bookings.size()); first += 60, ++group) {
+        const int members = 2 + groupDraw.below(3);
+        const Booking main = data.bookings.at(first);
+        BookingGroup record;
+        record.id = group % 40 == 39 ? nextId++ : main.id;
+        record.name = QStringLiteral("Gruppe ") + data.guests.at(main.guest_id - firstGuestId).last_name;
+        record.group_type = QString::fromUtf8(groupDraw.pick(groupTypes));
+        record.contact_guest_id = main.guest_id;
+        record.start_date = main.start_date.date();
+        record.end_date = main.end_date.date();
+        record.created_at = stamps.take(main.created_at.toSecsSinceEpoch() + 60 + groupDraw.below(3600));
+        record.updated_at = record.created_at;
+        const bool copiedInvoices = group % 2 == 0 && first + members <= int(data.invoices.size());
+        for (int m = first; m < first + members; ++m) {
+            Booking &member = data.bookings[m];
+            member.group_id = record.id;
+            record.start_date = std::min(record.start_date, member.start_date.date());
+            record.end_date = std::max(record.end_date, member.end_date.date());
+            if (copiedInvoices && m > first) {
+                Invoice &copy = data.invoices[m];
+                copy.invoice_number = data.invoices.at(first).invoice_number;
+                for (InvoicePayment &payment : copy.payments)
+                    payment.invoice_number = copy.invoice_number;
+            }
+        }
+        data.booking_groups << record;
     }
 
     data.next_id = nextId;
