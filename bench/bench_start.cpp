@@ -2,16 +2,18 @@
 // house (bench/tenyearfixture.h), as the user sees it: the fixture is
 // written once as the data file, an administrator account exists, and
 // each round is a program of its own, started as the desk starts it. It
-// builds the main window as the program does and runs its start (the
-// sign-in answered after a fixed 0.5 s, as a person at the desk would; the
-// file is read meanwhile). Every figure counts from the moment the round's
-// process is started, until the calendar has been drawn with the file's
-// rooms and bookings, the start view has settled and the event loop is
-// idle. A heartbeat on the GUI thread from the window's first frame until
-// 10 s after the start holds the longest the loop was held: the hand-over
-// of the read model and the start-up work come inside it. Each round reads
-// the file as written, so the start-up work finds the same to do in each.
-// Five rounds calm, five with 8 busy processes beside.
+// builds the main window as main() does and runs its start: the file is
+// read from the window's building on; the sign-in is answered after a
+// fixed 0.5 s, as a person at the desk would, its password checked on the
+// GUI thread as the sign-in window checks it. Every figure counts from the
+// moment the round's process is started, until the calendar has been
+// drawn with the file's rooms and bookings, the start view has settled and
+// the event loop is idle. A heartbeat on the GUI thread from the window's
+// first frame until 10 s after the start holds the longest the loop was
+// held: the hand-over of the read model and the start-up work come inside
+// it; the longest gap beside the password check is printed as well. Each
+// round reads the file as written, so the start-up work finds the same to
+// do in each. Five rounds calm, five with 8 busy processes beside.
 
 #include "benchmain.h"
 #include "benchheartbeat.h"
@@ -163,13 +165,15 @@ int startRound(int argc, char **argv, qint64 startedNs, qsizetype rooms, qsizety
     Round round;
     double checkFrom = 0, checkTo = 0;
     BenchTiming::Heartbeat heartbeat(sinceStart);
-    MainWindow window;
+    MainWindow::Start start;
+    start.codec = std::make_shared<const ProtectorSettingsCodec>();
+    start.readAhead = true;
+    MainWindow window(start);
     round.built = sinceStart();
     const FirstFrame first(&window, [&] {
         round.firstFrame = sinceStart();
         heartbeat.start();
     });
-    window.context().setSecretCodec(std::make_shared<const ProtectorSettingsCodec>());
     // Nobody to answer a question: the first choice stands.
     PromptAnswers::attach(&window)->message = [](const MessagePrompt::Request &) { return QMessageBox::Yes; };
     window.context().setLoginPrompt([&](UserManager &users, QWidget *) {
