@@ -15,13 +15,15 @@
 // with a busy machine. And the time from an edit until the data file on
 // disk holds it, calm and busy.
 //
-// Beside these, calm and on a busy machine, each on a window just handed
-// the fixture: the longest the event loop is held in the first 10 s after
-// the window shows the loaded file (a probe timer every 5 ms that measures
-// its own lateness), and the GUI thread's CPU time in the whole second
-// after each edit, with every throttled refresh that follows it.
+// Beside these, calm and on a busy machine, each on a window of its own:
+// the longest the event loop is held in the 10 s from the moment the
+// window is handed the fixture, the hand-over and the start-up work inside
+// it (a heartbeat every 5 ms that measures its own lateness), and the GUI
+// thread's CPU time in the whole second after each edit, with every
+// throttled refresh that follows it.
 
 #include "benchmain.h"
+#include "benchheartbeat.h"
 #include "benchhome.h"
 #include "foundation/localtimezone.h"
 #include "benchtiming.h"
@@ -99,38 +101,33 @@ void printMedian90thLongest(const char *what, QList<double> figures)
                 figures.at(n / 2), figures.at(std::min(n - 1, n * 9 / 10)), figures.last());
 }
 
-// The longest the event loop was held while it turned for `ms`: how late a
-// timer due every 5 ms came, at worst; when, and how much of it this
-// thread's own work was (the rest it waited or was not given a processor).
 struct Stall {
     double longest = 0;
     double at = 0;
     double cpu = 0;
 };
 
-Stall longestStallWithin(int ms)
+// Hands the model to the window, as the load's end does, with a heartbeat
+// beating from just before it until `ms` later; the hand-over's own time
+// from the call until the loop is free again.
+Stall handOverWithin(MainWindow &window, std::unique_ptr<DataStore> model, int ms, double *handOverMs)
 {
-    constexpr int period = 5;
     QElapsedTimer clock;
     clock.start();
-    double last = 0, lastCpu = threadCpuMs();
-    Stall stall;
-    const auto probe = [&] {
-        const double now = msSince(clock);
-        const double cpu = threadCpuMs();
-        if (now - last - period > stall.longest)
-            stall = Stall{now - last - period, last, cpu - lastCpu};
-        last = now;
-        lastCpu = cpu;
-    };
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(period);
-    QObject::connect(&timer, &QTimer::timeout, probe);
-    timer.start();
-    spin(ms);
-    probe();
-    return stall;
+    BenchTiming::Heartbeat heartbeat([&clock] { return msSince(clock); });
+    heartbeat.start();
+    const double handOver = timeToFreeLoopAndCpu([&] {
+        window.setDataStore(std::move(model));
+        window.refreshAllViews();
+    });
+    if (handOverMs)
+        *handOverMs = handOver;
+    // As once the program took over the data file it found: every edit
+    // saves.
+    window.houseFile().setReady(true);
+    spin(std::max(0, ms - int(clock.elapsed())));
+    heartbeat.stop();
+    return Stall{heartbeat.longest, heartbeat.at, heartbeat.cpu};
 }
 
 // GUI-thread CPU time from each edit until a second after it.
@@ -272,18 +269,13 @@ QUELMONT_BENCH(bench_window_edit)
     PromptAnswers::attach(&window)->message = [](const MessagePrompt::Request &) { return QMessageBox::Yes; };
     window.resize(1600, 900);
     window.show();
-    spin(1000); // the start-up timers of the window
-    const double handOver = timeToFreeLoopAndCpu([&] {
-        window.setDataStore(std::move(owned));
-        window.refreshAllViews();
-    });
-    // As once the program took over the data file it found: every edit
-    // saves.
-    window.houseFile().setReady(true);
+    spin(1000); // the window's first frames
+    double handOver = 0;
+    const Stall first = handOverWithin(window, std::move(owned), 10000, &handOver);
     std::printf("model handed to the window: %.0f ms\n", handOver);
     editCpu.clear();
-    // Past the deferred start-up work.
-    printStall("stall, first 10 s after the load", longestStallWithin(10000));
+    // The hand-over and the deferred start-up work inside.
+    printStall("stall, 10 s from the hand-over", first);
 
     auto *calendar = window.findChild<CalendarView *>();
     const RecordList<Booking> bookings = model->bookings();
@@ -412,11 +404,10 @@ QUELMONT_BENCH(bench_window_edit)
         busyWindow.resize(1600, 900);
         busyWindow.show();
         spin(1000);
-        busyWindow.setDataStore(std::move(busyOwned));
-        busyWindow.refreshAllViews();
-        busyWindow.houseFile().setReady(true);
-        spin(0);
-        printStall("stall, first 10 s, busy", longestStallWithin(10000));
+        double busyHandOver = 0;
+        const Stall busyFirst = handOverWithin(busyWindow, std::move(busyOwned), 10000, &busyHandOver);
+        std::printf("model handed to the window, busy: %.0f ms\n", busyHandOver);
+        printStall("stall, 10 s from the hand-over, busy", busyFirst);
         printSecondCpu("GUI-thread CPU, 1 s after, busy",
                        cpuInSecondAfterEach(
                            editsOf(busyWindow, *busyModel, secondRounds, QDate::currentDate().addYears(4))));

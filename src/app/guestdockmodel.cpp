@@ -36,30 +36,56 @@ bool GuestDockModel::groupedSetting() const
 void GuestDockModel::reload()
 {
     beginResetModel();
-    m_rows.clear();
-    m_rowOfGuest.clear();
+    m_ids.clear();
+    m_made.clear();
     m_guestOfBooking.clear();
     m_day = QDate::currentDate();
     if (m_store) {
         m_grouped = groupedSetting();
         const RecordList<Guest> &guests = m_store->guestList();
-        m_rows.reserve(guests.size());
-        m_rowOfGuest.reserve(guests.size());
-        for (const Guest &guest : guests) {
-            m_rowOfGuest.insert(guest.id, int(m_rows.size()));
-            m_rows.append(buildRow(guest));
-        }
-        indexBookingsOfModel();
+        m_ids.reserve(guests.size());
+        for (const Guest &guest : guests)
+            m_ids.append(guest.id);
     }
     endResetModel();
 }
 
-void GuestDockModel::indexBookingsOfModel()
+int GuestDockModel::rowOfGuest(int guestId) const
 {
-    const RecordList<Booking> &bookings = m_store->bookingList();
-    m_guestOfBooking.reserve(bookings.size());
-    for (const Booking &booking : bookings)
-        m_guestOfBooking.insert(booking.id, booking.guest_id);
+    // The rows stand in the model's list order, so its index finds them;
+    // between a change and its signal the two may differ for a moment.
+    const qsizetype at = m_store ? m_store->guestList().indexOfId(guestId) : -1;
+    if (at >= 0 && at < m_ids.size() && m_ids.at(at) == guestId)
+        return int(at);
+    return int(m_ids.indexOf(guestId));
+}
+
+const GuestDockModel::Row &GuestDockModel::cachedRow(int row) const
+{
+    const int guestId = m_ids.at(row);
+    auto made = m_made.constFind(guestId);
+    if (made != m_made.cend())
+        return made.value();
+    Row built;
+    built.guestId = guestId;
+    if (m_store) {
+        if (const Guest *guest = std::as_const(m_store->guestService()).guestById(guestId)) {
+            built = buildRow(*guest);
+            for (const Booking &booking : m_store->bookingService().bookingsForGuest(guestId))
+                m_guestOfBooking.insert(booking.id, guestId);
+        }
+    }
+    return m_made.insert(guestId, std::move(built)).value();
+}
+
+bool GuestDockModel::nameContains(int row, const QString &lower) const
+{
+    if (!m_store)
+        return false;
+    const Guest *guest = std::as_const(m_store->guestService()).guestById(m_ids.at(row));
+    return guest
+           && (guest->first_name.contains(lower, Qt::CaseInsensitive)
+               || guest->last_name.contains(lower, Qt::CaseInsensitive));
 }
 
 GuestDockModel::Row GuestDockModel::buildRow(const Guest &guest) const
@@ -135,18 +161,16 @@ void GuestDockModel::onModelChanged(const ModelChange &change)
         return;
     }
     // A change that names no record may have touched any; while the
-    // guests are the same ones, their rows are built anew in place.
+    // guests are the same ones, their rows are made anew in place.
     if (change.ids.isEmpty()) {
         const RecordList<Guest> &guests = m_store->guestList();
-        bool sameGuests = guests.size() == m_rows.size();
+        bool sameGuests = guests.size() == m_ids.size();
         for (qsizetype i = 0; sameGuests && i < guests.size(); ++i)
-            sameGuests = guests.at(i).id == m_rows.at(i).guestId;
+            sameGuests = guests.at(i).id == m_ids.at(i);
         if (!sameGuests) {
             reload();
             return;
         }
-        m_guestOfBooking.clear();
-        indexBookingsOfModel();
         refreshAll();
         return;
     }
@@ -168,14 +192,14 @@ void GuestDockModel::onModelChanged(const ModelChange &change)
     }
     // The rows stand for the model's guests one to one; anything else is
     // a change this model did not foresee.
-    if (m_rows.size() != m_store->guestList().size())
+    if (m_ids.size() != m_store->guestList().size())
         reload();
 }
 
 bool GuestDockModel::appendGuests(const QList<int> &ids)
 {
     const RecordList<Guest> &guests = m_store->guestList();
-    const qsizetype first = m_rows.size();
+    const qsizetype first = m_ids.size();
     if (guests.size() != first + ids.size())
         return false;
     for (qsizetype i = 0; i < ids.size(); ++i) {
@@ -183,42 +207,56 @@ bool GuestDockModel::appendGuests(const QList<int> &ids)
             return false;
     }
     beginInsertRows(QModelIndex(), int(first), int(first + ids.size() - 1));
-    for (qsizetype i = first; i < guests.size(); ++i) {
-        m_rowOfGuest.insert(guests.at(i).id, int(m_rows.size()));
-        m_rows.append(buildRow(guests.at(i)));
-    }
+    m_ids.append(ids);
     endInsertRows();
     return true;
 }
 
+void GuestDockModel::forget(int guestId)
+{
+    m_made.remove(guestId);
+    for (auto it = m_guestOfBooking.begin(); it != m_guestOfBooking.end();) {
+        if (it.value() == guestId)
+            it = m_guestOfBooking.erase(it);
+        else
+            ++it;
+    }
+}
+
 void GuestDockModel::removeGuests(const QList<int> &ids)
 {
+    // A merge hands the removed guest's stays to the kept one: the stays
+    // of a made row name it; of a row never made nobody knows them.
+    QList<int> orphaned;
+    bool unknownStays = false;
+    for (int id : ids) {
+        if (!m_made.contains(id))
+            unknownStays = true;
+    }
+    const QSet<int> removed(ids.cbegin(), ids.cend());
+    for (auto it = m_guestOfBooking.cbegin(); it != m_guestOfBooking.cend(); ++it) {
+        if (removed.contains(it.value()))
+            orphaned << it.key();
+    }
+
     QList<int> rows;
     for (int id : ids) {
-        const int row = m_rowOfGuest.value(id, -1);
+        const int row = rowOfGuest(id);
         if (row >= 0)
             rows << row;
     }
     std::sort(rows.begin(), rows.end());
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
         beginRemoveRows(QModelIndex(), *it, *it);
-        m_rowOfGuest.remove(m_rows.at(*it).guestId);
-        m_rows.removeAt(*it);
+        m_ids.removeAt(*it);
         endRemoveRows();
     }
-    if (!rows.isEmpty()) {
-        for (int row = rows.first(); row < m_rows.size(); ++row)
-            m_rowOfGuest.insert(m_rows.at(row).guestId, row);
-    }
-
-    // A merge hands the removed guest's stays to the kept one.
-    const QSet<int> removed(ids.cbegin(), ids.cend());
-    QList<int> orphaned;
-    for (auto it = m_guestOfBooking.cbegin(); it != m_guestOfBooking.cend(); ++it) {
-        if (removed.contains(it.value()))
-            orphaned << it.key();
-    }
-    followBookings(orphaned);
+    for (int id : ids)
+        forget(id);
+    if (unknownStays && !m_made.isEmpty())
+        refreshAll();
+    else
+        followBookings(orphaned);
 }
 
 void GuestDockModel::followBookings(const QList<int> &bookingIds)
@@ -231,11 +269,8 @@ void GuestDockModel::followBookings(const QList<int> &bookingIds)
             guests.insert(seen.value());
         if (const Booking *booking = m_store->bookingService().bookingById(id)) {
             guests.insert(booking->guest_id);
-            m_guestOfBooking.insert(id, booking->guest_id);
             if (booking->group_id != 0)
                 groups.insert(booking->group_id);
-        } else {
-            m_guestOfBooking.remove(id);
         }
     }
     // A status change of one stay goes to every stay of its group.
@@ -260,31 +295,24 @@ void GuestDockModel::followRooms(const QList<int> &roomIds)
 void GuestDockModel::refreshGuests(const QSet<int> &guestIds)
 {
     for (int id : guestIds) {
-        const int row = m_rowOfGuest.value(id, -1);
-        if (row < 0)
-            continue;
-        const Guest *guest = std::as_const(m_store->guestService()).guestById(id);
-        if (!guest)
-            continue;
-        m_rows[row] = buildRow(*guest);
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        forget(id);
+        const int row = rowOfGuest(id);
+        if (row >= 0)
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     }
 }
 
 void GuestDockModel::refreshAll()
 {
-    if (m_rows.isEmpty())
-        return;
-    for (Row &row : m_rows) {
-        if (const Guest *guest = std::as_const(m_store->guestService()).guestById(row.guestId))
-            row = buildRow(*guest);
-    }
-    emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
+    m_made.clear();
+    m_guestOfBooking.clear();
+    if (!m_ids.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_ids.size()) - 1, ColumnCount - 1));
 }
 
 int GuestDockModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_ids.size());
 }
 
 int GuestDockModel::columnCount(const QModelIndex &parent) const
@@ -294,9 +322,13 @@ int GuestDockModel::columnCount(const QModelIndex &parent) const
 
 QVariant GuestDockModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_ids.size())
         return QVariant();
-    const Row &row = m_rows.at(index.row());
+    if (role == Qt::UserRole && index.column() == NameColumn)
+        return m_ids.at(index.row());
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return QVariant();
+    const Row &row = cachedRow(index.row());
     // The tip shows a text whole where the column elides it.
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (index.column()) {
@@ -310,8 +342,6 @@ QVariant GuestDockModel::data(const QModelIndex &index, int role) const
             return QVariant();
         }
     }
-    if (role == Qt::UserRole && index.column() == NameColumn)
-        return row.guestId;
     return QVariant();
 }
 
@@ -365,10 +395,11 @@ bool GuestDockFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
 {
     if (sourceParent.isValid())
         return false;
-    const GuestDockModel::Row &row = m_source->rowAt(sourceRow);
-    if (!m_search.isEmpty() && !row.firstNameLower.contains(m_search)
-        && !row.lastNameLower.contains(m_search))
+    if (!m_search.isEmpty() && !m_source->nameContains(sourceRow, m_search))
         return false;
+    if (m_status == Status::All)
+        return true;
+    const GuestDockModel::Row row = m_source->rowAt(sourceRow);
     const auto is = [&row](BookingStatus status) { return row.currentStatus == int(status); };
     switch (m_status) {
     case Status::CheckedIn:

@@ -15,9 +15,11 @@ class DataStore;
 struct Guest;
 
 // The rows of the guest dock: one per guest, in the model's list order,
-// with the rooms of the guest's stays and tonight's status. The rows follow
-// the model's change signal for the guests a change touches; only a model
-// filled anew (or a change that does not say what it touched) resets it.
+// with the rooms of the guest's stays and tonight's status. A row's texts
+// are made when a view or the filter first asks for them and kept until a
+// change touches that guest, so handing over a model with tens of
+// thousands of guests costs their ids only. Only a model filled anew (or a
+// change that does not say what it touched) resets the rows.
 class GuestDockModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -42,10 +44,16 @@ public:
 
     // Follows this model's changes from now on; null empties the rows.
     void setDataStore(DataStore *store);
-    // Builds every row anew.
+    // Takes the guests anew; their texts are made again when asked for.
     void reload();
 
-    const Row &rowAt(int row) const { return m_rows.at(row); }
+    Row rowAt(int row) const { return cachedRow(row); }
+    int guestIdAt(int row) const { return m_ids.at(row); }
+    // True when the guest's first or last name holds `lower` (lower case),
+    // read from the guest itself: a search makes no row texts.
+    bool nameContains(int row, const QString &lower) const;
+    // How many rows have their texts made (the rest wait to be shown).
+    qsizetype madeRows() const { return m_made.size(); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -56,22 +64,28 @@ private:
     void onModelChanged(const ModelChange &change);
     bool groupedSetting() const;
     Row buildRow(const Guest &guest) const;
+    const Row &cachedRow(int row) const;
+    int rowOfGuest(int guestId) const;
+    // Drops the made texts of these guests and tells the views.
     void refreshGuests(const QSet<int> &guestIds);
     // Every row anew in its place (a new "tonight" or grouping).
     void refreshAll();
+    void forget(int guestId);
     // False when the added guests are not the last of the model's list.
     bool appendGuests(const QList<int> &ids);
     void removeGuests(const QList<int> &ids);
     void followBookings(const QList<int> &bookingIds);
     void followRooms(const QList<int> &roomIds);
-    void indexBookingsOfModel();
 
     QPointer<DataStore> m_store;
-    QList<Row> m_rows;
-    QHash<int, int> m_rowOfGuest;
-    // booking id -> guest id as last seen, so that a booking that moved to
-    // another guest or went away still names the row it left.
-    QHash<int, int> m_guestOfBooking;
+    // The model's guest ids in its list order: one per row.
+    QList<int> m_ids;
+    // guest id -> the row texts made for it so far.
+    mutable QHash<int, Row> m_made;
+    // booking id -> guest id for the bookings of the made rows, so that a
+    // booking that moved to another guest or went away still names the
+    // row it left.
+    mutable QHash<int, int> m_guestOfBooking;
     QDate m_day;          // "tonight" the rows were built for
     bool m_grouped = true;
 };

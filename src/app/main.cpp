@@ -24,9 +24,11 @@ int main(int argc, char *argv[])
                               Startup::startupSettingsApplication());
     const bool firstStart = WelcomeDialog::isFirstStart();
 
-    MainWindow window;
     // Before anything is read or written: the data file's passwords.
-    window.context().setSecretCodec(std::make_shared<const ProtectorSettingsCodec>());
+    MainWindow::Start start;
+    start.codec = std::make_shared<const ProtectorSettingsCodec>();
+    start.readAhead = !firstStart;
+    MainWindow window(start);
     if (!WindowStart::run(window, firstStart))
         return 0;
 

@@ -66,6 +66,11 @@ const QSize kMinimumWindowSize(1024, 600);
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
+    : MainWindow(Start(), parent)
+{
+}
+
+MainWindow::MainWindow(const Start &start, QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(tr("Quelmont"));
@@ -79,6 +84,12 @@ MainWindow::MainWindow(QWidget *parent)
     connectHouseFile();
     connect(m_context.get(), &AppContext::modelReplaced, this, &MainWindow::onModelReplaced);
     m_context->setModel(std::make_shared<DataStore>());
+    if (start.codec)
+        m_context->setSecretCodec(start.codec);
+    // The read takes longer than building the window: it starts first.
+    // Another program's file is left to the start's refusal.
+    if (start.readAhead && m_houseFile->holdsFile())
+        readDataAhead();
     // The program-wide money format joins here once its area is part of
     // the build.
 

@@ -84,7 +84,16 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
+    // What the program's start knows before the window is built: with it
+    // the data file is read while the window is built and the sign-in
+    // asked, and handed over once the start allows.
+    struct Start {
+        std::shared_ptr<const SecretCodec> codec; // the data file's passwords
+        bool readAhead = false;                   // not a first start
+    };
+
     explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(const Start &start, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     DataStore *dataStore() const { return m_dataStore.get(); }

@@ -499,6 +499,13 @@ void CalendarView::reloadRooms()
     const bool cacheCoversToday = !m_bookingCache.isEmpty() && m_cacheFrom.isValid()
         && m_cacheFrom <= today && today <= m_cacheTo;
     const int rowHeight = std::max(24, qRound(40 * m_scaleFactor));
+    // Without the cache, only the stays around tonight from the index: the
+    // whole of every room's history would be copied to count one night.
+    QHash<int, QList<Booking>> tonightByRoom;
+    if (!cacheCoversToday) {
+        for (const Booking &booking : m_dataStore->bookingService().bookingsNearDays(today, today))
+            tonightByRoom[booking.room_id].append(booking);
+    }
 
     for (int row = 0; row < rooms.size(); ++row) {
         const Room &room = rooms.at(row);
@@ -517,7 +524,7 @@ void CalendarView::reloadRooms()
             for (int position : cachedPositionsForRoom(room.id))
                 count(m_bookingCache.at(position));
         } else {
-            for (const Booking &booking : m_dataStore->bookingService().bookingsForRoom(room.id))
+            for (const Booking &booking : std::as_const(tonightByRoom[room.id]))
                 count(booking);
         }
 

@@ -1,6 +1,8 @@
 // The guest dock's rows follow the model's changes row by row: after every
-// kind of change they equal rows built from scratch, and only a change that
-// does not say what it touched resets them.
+// kind of change they equal rows built from scratch, whether a view had read
+// the rows before (their texts kept) or not, and only a change that does
+// not say what it touched resets them. Handing over a model makes no row
+// texts until a view asks.
 
 #include "app/guestdockmodel.h"
 #include "fixtures/stays.h"
@@ -76,6 +78,10 @@ QString describe(const GuestDockModel::Row &row)
 
 using Change = std::function<void(DataStore &, const House &)>;
 
+// The rows a view read before the change, by House::guests index; -1 for
+// every row.
+using ReadRows = QList<int>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -87,6 +93,7 @@ class TestGuestDockModel : public QObject
 private slots:
     void rowsFollowChanges_data();
     void rowsFollowChanges();
+    void handOverMakesNoRowTexts();
     void filterBySearchAndStatus();
 };
 
@@ -94,79 +101,104 @@ void TestGuestDockModel::rowsFollowChanges_data()
 {
     QTest::addColumn<Change>("change");
     QTest::addColumn<bool>("resets");
+    QTest::addColumn<ReadRows>("read");
 
-    QTest::newRow("booking notes") << Change([](DataStore &s, const House &h) {
+    struct Case {
+        const char *name;
+        Change change;
+        bool resets;
+    };
+    QList<Case> cases;
+
+    cases.append({"booking notes", Change([](DataStore &s, const House &h) {
         Booking b = *s.bookingService().bookingById(h.bookings[0]);
         b.notes = QStringLiteral("Spät");
         s.bookingService().updateBooking(b);
-    }) << false;
-    QTest::newRow("booking moved to another guest and room") << Change([](DataStore &s, const House &h) {
+    }), false});
+    cases.append({"booking moved to another guest and room", Change([](DataStore &s, const House &h) {
         Booking b = *s.bookingService().bookingById(h.bookings[0]);
         b.guest_id = h.guests[4];
         b.room_id = h.room2;
         s.bookingService().updateBooking(b);
-    }) << false;
-    QTest::newRow("check-out") << Change([](DataStore &s, const House &h) {
+    }), false});
+    cases.append({"check-out", Change([](DataStore &s, const House &h) {
         s.bookingService().setBookingStatus(h.bookings[0], BookingStatus::CheckedOut);
-    }) << false;
-    QTest::newRow("status spread over the group") << Change([](DataStore &s, const House &h) {
+    }), false});
+    cases.append({"status spread over the group", Change([](DataStore &s, const House &h) {
         Booking b = *s.bookingService().bookingById(h.bookings[3]);
         b.status = BookingStatus::Cancelled;
         s.bookingService().updateBooking(b);
-    }) << false;
-    QTest::newRow("new stay tonight") << Change([](DataStore &s, const House &h) {
+    }), false});
+    cases.append({"new stay tonight", Change([](DataStore &s, const House &h) {
         Booking b = stayTonight(h.room2, h.guests[3], 0, 1, BookingStatus::Confirmed);
         s.bookingService().addBooking(b);
-    }) << false;
-    QTest::newRow("stay deleted") << Change([](DataStore &s, const House &h) {
+    }), false});
+    cases.append({"stay deleted", Change([](DataStore &s, const House &h) {
         s.bookingService().deleteBooking(h.bookings[0]);
-    }) << false;
-    QTest::newRow("stay split") << Change([](DataStore &s, const House &h) {
+    }), false});
+    cases.append({"stay split", Change([](DataStore &s, const House &h) {
         s.bookingService().splitBooking(h.bookings[0], QDateTime(QDate::currentDate(), QTime(12, 0)));
-    }) << false;
-    QTest::newRow("undo of a deletion") << Change([](DataStore &s, const House &h) {
+    }), false});
+    cases.append({"undo of a deletion", Change([](DataStore &s, const House &h) {
         s.bookingService().deleteBooking(h.bookings[2]);
         s.bookingService().undo();
-    }) << false;
-    QTest::newRow("guest renamed") << Change([](DataStore &s, const House &h) {
+    }), false});
+    cases.append({"guest renamed", Change([](DataStore &s, const House &h) {
         Guest g = *s.guestService().guestById(h.guests[1]);
         g.last_name = QStringLiteral("Zorn");
         s.guestService().updateGuest(g);
-    }) << false;
-    QTest::newRow("guest added") << Change([](DataStore &s, const House &) {
+    }), false});
+    cases.append({"guest added", Change([](DataStore &s, const House &) {
         Guest g = Fixtures::namedGuest(QStringLiteral("Kai"), QStringLiteral("Lang"));
         s.guestService().addGuest(g);
-    }) << false;
-    QTest::newRow("guest deleted") << Change([](DataStore &s, const House &h) {
+    }), false});
+    cases.append({"guest deleted", Change([](DataStore &s, const House &h) {
         s.guestService().deleteGuest(h.guests[1]);
-    }) << false;
-    QTest::newRow("guests merged") << Change([](DataStore &s, const House &h) {
+    }), false});
+    cases.append({"guests merged", Change([](DataStore &s, const House &h) {
         s.guestService().mergeGuests(h.guests[4], h.guests[0]);
-    }) << false;
-    QTest::newRow("room renamed") << Change([](DataStore &s, const House &h) {
+    }), false});
+    cases.append({"room renamed", Change([](DataStore &s, const House &h) {
         Room r = *s.reference().roomById(h.room1);
         r.name = QStringLiteral("Suite");
         s.reference().updateRoom(r);
-    }) << false;
-    QTest::newRow("bookings no longer grouped by guest") << Change([](DataStore &s, const House &) {
+    }), false});
+    cases.append({"bookings no longer grouped by guest", Change([](DataStore &s, const House &) {
         s.setSettings(ModelData::OccupancySettings, {{QStringLiteral("group_guest_bookings"), false}});
-    }) << false;
-    QTest::newRow("guest data migrated") << Change([](DataStore &s, const House &) {
+    }), false});
+    cases.append({"guest data migrated", Change([](DataStore &s, const House &) {
         s.guestService().migrateGuestData();
-    }) << false;
-    QTest::newRow("model filled anew") << Change([](DataStore &s, const House &) {
+    }), false});
+    cases.append({"model filled anew", Change([](DataStore &s, const House &) {
         s.replaceContent(s.snapshot());
-    }) << true;
+    }), true});
+
+    for (const Case &c : std::as_const(cases)) {
+        QTest::addRow("%s, rows unread", c.name) << c.change << c.resets << ReadRows();
+        QTest::addRow("%s, rows read", c.name) << c.change << c.resets << ReadRows{-1};
+    }
+    // Only one side of a merge read: the stays of the removed guest still
+    // reach the kept guest's row.
+    const Change merge = [](DataStore &s, const House &h) { s.guestService().mergeGuests(h.guests[4], h.guests[0]); };
+    QTest::newRow("guests merged, only the kept row read") << merge << false << ReadRows{4};
+    QTest::newRow("guests merged, only the removed row read") << merge << false << ReadRows{0};
 }
 
 void TestGuestDockModel::rowsFollowChanges()
 {
     QFETCH(Change, change);
     QFETCH(bool, resets);
+    QFETCH(ReadRows, read);
     DataStore store;
     const House house = fill(store);
     GuestDockModel model;
     model.setDataStore(&store);
+    // As a view reads them: every text of the row.
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (read.contains(-1) || read.contains(int(house.guests.indexOf(model.guestIdAt(row)))))
+            model.index(row, GuestDockModel::StatusColumn).data();
+    }
+    QCOMPARE(model.madeRows(), read.contains(-1) ? house.guests.size() : read.size());
     QSignalSpy resetSpy(&model, &QAbstractItemModel::modelReset);
 
     change(store, house);
@@ -178,6 +210,25 @@ void TestGuestDockModel::rowsFollowChanges()
         QVERIFY2(sameRow(model.rowAt(row), fresh.rowAt(row)),
                  qPrintable(describe(model.rowAt(row)) + QStringLiteral(" != ") + describe(fresh.rowAt(row))));
     QCOMPARE(resetSpy.size() > 0, resets);
+}
+
+void TestGuestDockModel::handOverMakesNoRowTexts()
+{
+    DataStore store;
+    const House house = fill(store);
+    GuestDockModel model;
+    GuestDockFilter filter(&model);
+    model.setDataStore(&store);
+    QCOMPARE(filter.rowCount(), house.guests.size());
+    QCOMPARE(model.madeRows(), 0);
+    // A search reads the names from the guests.
+    filter.setFilter(QStringLiteral("ink"), QStringLiteral("all"));
+    QCOMPARE(filter.rowCount(), 1);
+    QCOMPARE(model.madeRows(), 0);
+    QCOMPARE(filter.index(0, GuestDockModel::NameColumn).data(Qt::UserRole).toInt(), house.guests[2]);
+    QCOMPARE(model.madeRows(), 0);
+    QCOMPARE(filter.index(0, GuestDockModel::NameColumn).data().toString(), QStringLiteral("Fink, Eva"));
+    QCOMPARE(model.madeRows(), 1);
 }
 
 void TestGuestDockModel::filterBySearchAndStatus()

@@ -427,8 +427,11 @@ private slots:
     void startReadsTheFileBehindTheSignIn_data()
     {
         QTest::addColumn<QString>("account"); // empty: the sign-in refused
-        QTest::newRow("signed in") << QStringLiteral("chefin");
-        QTest::newRow("refused") << QString();
+        QTest::addColumn<bool>("whileBuilt"); // read from the window's building on, as main() has it
+        QTest::newRow("signed in") << QStringLiteral("chefin") << false;
+        QTest::newRow("refused") << QString() << false;
+        QTest::newRow("signed in, read while the window is built") << QStringLiteral("chefin") << true;
+        QTest::newRow("refused, read while the window is built") << QString() << true;
     }
 
     // The data file is read while the sign-in is open, but nothing of it
@@ -437,6 +440,7 @@ private slots:
     void startReadsTheFileBehindTheSignIn()
     {
         QFETCH(QString, account);
+        QFETCH(bool, whileBuilt);
         makeAccounts();
         DataStore house;
         Room room;
@@ -447,7 +451,11 @@ private slots:
         int shownWhileAsked = -1;
         bool readingWhileAsked = false;
         {
-            MainWindow window;
+            MainWindow::Start start;
+            start.readAhead = whileBuilt;
+            MainWindow window(start);
+            QCOMPARE(window.houseFile().isReadingAhead(), whileBuilt);
+            QCOMPARE(window.dataStore()->roomList().size(), 0);
             prompts->attach(&window);
             auto *calendar = window.findChild<CalendarView *>();
             const AppContext::LoginPrompt signIn = loginAs(account);

@@ -76,7 +76,9 @@ int runProbe(int argc, char *argv[])
         return JsonPersistence::saveToFile(store, location.dataFilePath) ? 0 : 1;
     }
 
-    MainWindow window;
+    MainWindow::Start start;
+    start.readAhead = true;
+    MainWindow window(start);
     PromptAnswers::attach(&window)->message = [](const MessagePrompt::Request &request) {
         say(QStringLiteral("PROMPT ") + request.title + QStringLiteral(": ") + request.text);
         return request.buttons == QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::Yes;

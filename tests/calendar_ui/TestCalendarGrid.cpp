@@ -37,6 +37,7 @@ private slots:
     void scrollToRoomMovesOnlyVertically();
     void roomLabelsCountTodaysGuests();
     void roomLabelsIgnoreTheCacheWindowFarFromToday();
+    void roomLabelsCountLongStaysOverTonight();
     void bookingAtFindsFirstShownStay();
     void bookingColumnSpan_data();
     void bookingColumnSpan();
@@ -407,6 +408,19 @@ void TestCalendarGrid::roomLabelsIgnoreTheCacheWindowFarFromToday()
     QVERIFY(view.cacheFrom() > today);
     view.reloadRooms();
     QCOMPARE(view.item(0, 0)->text(), QStringLiteral("Zimmer 1 (2/2)"));
+}
+
+void TestCalendarGrid::roomLabelsCountLongStaysOverTonight()
+{
+    // Stays that began months ago count tonight as well; one that ended
+    // last month does not.
+    Model model(2, 3);
+    const QDate today = QDate::currentDate();
+    model.addStay(0, today.addDays(-90), today.addDays(30));
+    model.addStay(1, today.addYears(-1), today.addDays(-30));
+    CalendarView view(&model.store);
+    QCOMPARE(view.item(0, 0)->text(), QStringLiteral("Zimmer 1 (1/3)"));
+    QCOMPARE(view.item(1, 0)->text(), QStringLiteral("Zimmer 2 (0/3)"));
 }
 
 void TestCalendarGrid::bookingAtFindsFirstShownStay()
