@@ -78,18 +78,21 @@ void TestFreedMemory::freedPagesGoBack_data()
 void TestFreedMemory::freedPagesGoBack()
 {
     QFETCH(bool, noThreadAtFirst);
+    const qint64 base = residentBytes();
     const std::vector<std::vector<void *>> kept = fragmentOnThreads();
     const qint64 before = residentBytes();
-    QVERIFY(before > 0);
+    // About 127 MB were freed, and they are still resident.
+    QVERIFY2(before - base >= qint64(96) << 20, qPrintable(QStringLiteral("%1 -> %2").arg(base).arg(before)));
     if (noThreadAtFirst) {
         NoRoomForThreads cap;
         QVERIFY(cap.holds());
         FreedMemory::giveBack();
     }
     FreedMemory::giveBack();
-    // About 120 MB are free; most of it must leave.
-    constexpr qint64 atLeast = qint64(64) << 20;
-    QTRY_VERIFY_WITH_TIMEOUT(before - residentBytes() >= atLeast, 10000);
+    // Most of it must leave.
+    QTRY_VERIFY2_WITH_TIMEOUT(before - residentBytes() >= (before - base) / 2,
+                              qPrintable(QStringLiteral("%1 -> %2 -> %3").arg(base).arg(before).arg(residentBytes())),
+                              10000);
     for (const std::vector<void *> &blocks : kept) {
         for (void *block : blocks)
             std::free(block);
