@@ -3,6 +3,7 @@
 #include "model/loadlimits.h"
 
 #include "foundation/filereplace.h"
+#include "foundation/freedmemory.h"
 #include "persistence/jsonpersistence.h"
 #include "persistence/savefile.h"
 
@@ -232,6 +233,8 @@ void AsyncDataSaver::runTask()
     // Freed here: a snapshot the model no longer shares may be large.
     m_current = Task();
     post(outcome);
+    // The text batches were made and freed on the batch threads.
+    FreedMemory::giveBack();
 
     QMutexLocker locker(&m_mutex);
     m_running = false;

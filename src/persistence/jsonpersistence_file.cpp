@@ -8,6 +8,7 @@
 #include "persistence/savefile.h"
 
 #include "model/loadlimits.h"
+#include "foundation/freedmemory.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QScopeGuard>
 
 #include <zlib.h>
 
@@ -349,6 +351,8 @@ JsonPersistence::JsonReadResult JsonPersistence::readJsonFile(const QString &pat
 
 bool JsonPersistence::loadFromFileWithError(DataStore &store, const QString &path, QString &error)
 {
+    // What the read's threads and the content replaced freed goes back.
+    const auto giveBack = qScopeGuard([] { FreedMemory::giveBack(); });
     error.clear();
     store.setLastError(QString());
     ModelData content;

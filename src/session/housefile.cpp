@@ -6,6 +6,7 @@
 #include "session/housesession.h"
 #include "exchange/backupimport.h"
 #include "foundation/atomicfile.h"
+#include "foundation/freedmemory.h"
 #include "foundation/workthreads.h"
 #include "model/bookingservice.h"
 #include "model/datastore.h"
@@ -15,6 +16,7 @@
 #include "persistence/jsonpersistence.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
 HouseFile::HouseFile(HouseSession &session, const QString &dataDir, const QString &filePath, QObject *parent)
@@ -224,6 +226,9 @@ void HouseFile::onLoadFinished()
     m_loading = false;
     if (!watcher)
         return;
+    // Whatever came of it, what the read's threads freed goes back to the
+    // system once the model is handed over.
+    const auto giveBack = qScopeGuard([] { FreedMemory::giveBack(); });
     LoadedStoreResult result = watcher->result();
     watcher->deleteLater();
     std::shared_ptr<DataStore> loaded = std::move(result.store);
