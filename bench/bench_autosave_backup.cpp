@@ -1,6 +1,7 @@
 // The auto-save's backup copy of the ten-year fixture's data file beside
 // `cp` and `sync` of the same file, in turns in the same run (at most as
-// long), and the whole auto-save with and without its backup. Calm, then
+// long), and the whole auto-save with and without its backup (which also
+// prunes the oldest copy). Calm, then
 // with 8 busy processes beside; run it under `taskset -c 0,1` for two
 // cores. The copy is checked against the writer's size and sum as the
 // auto-save gives them. "--file <path>": that data file instead of the
@@ -76,12 +77,14 @@ QUELMONT_BENCH(bench_autosave_backup)
         return 1;
     }
 
-    const QString folder = work.filePath(QStringLiteral("backups"));
     AsyncDataSaver::Request plain;
     plain.targetPath = work.filePath(QStringLiteral("autosaved.json"));
     AsyncDataSaver::Request withBackup = plain;
     withBackup.withBackup = true;
     withBackup.backupFolder = work.filePath(QStringLiteral("autosave-backups"));
+    // Two copies kept: from the third run on, the auto-save also prunes
+    // one, as in the program (on a disk mounted with discard that alone
+    // takes about as long as the copy).
     withBackup.backupLimit = 2;
 
     const int runs = 5;
@@ -102,17 +105,20 @@ QUELMONT_BENCH(bench_autosave_backup)
                     },
                     &ok));
             }
-            // Two copies kept, so that from the third run on one is pruned
-            // as in the program.
-            backup.push_back(elapsedMs(
-                [&] {
-                    const BackupRotation::Result made =
-                        BackupRotation::writeRotatingBackup(dataFile, saved, folder, 2, clock);
-                    if (!made.ok)
-                        std::fprintf(stderr, "backup: %s\n", qPrintable(made.error));
-                    return made.ok;
-                },
-                &ok));
+            {
+                // Into a folder of its own, removed outside the clock as
+                // cp's copy is: the copy alone, no pruning.
+                QTemporaryDir folder;
+                backup.push_back(elapsedMs(
+                    [&] {
+                        const BackupRotation::Result made =
+                            BackupRotation::writeRotatingBackup(dataFile, saved, folder.path(), 2, clock);
+                        if (!made.ok)
+                            std::fprintf(stderr, "backup: %s\n", qPrintable(made.error));
+                        return made.ok;
+                    },
+                    &ok));
+            }
             clock = clock.addSecs(1);
             saveAlone.push_back(
                 elapsedMs([&] { return AsyncDataSaver::writeNow(store.snapshot(), plain).ok; }, &ok));

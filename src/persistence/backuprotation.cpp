@@ -26,14 +26,15 @@ namespace {
 const int kDefaultKeepCount = 10;
 const qint64 kDefaultIntervalMs = 300000;
 
-const qint64 kCopyPieceBytes = 1 << 20;
+// Pieces are handed over in MiB; the disk is started every 8 of them.
+const qint64 kWriteBackBytes = 8 << 20;
 
 // The disk starts on what is written while the rest is still copied and
 // summed, so that the sync at the end has little left to wait for.
 void startWriteBack(QIODevice &out, qint64 written)
 {
 #ifdef Q_OS_LINUX
-    const qint64 every = 8 * kCopyPieceBytes;
+    const qint64 every = kWriteBackBytes;
     if (written % every != 0)
         return;
     if (const auto *file = qobject_cast<QFileDevice *>(&out); file && file->handle() >= 0)
@@ -155,18 +156,15 @@ bool BackupRotation::describe(const QString &savedFile, Saved *saved, QString *e
     }
     JsonOutline outline;
     Saved read;
-    QByteArray piece(kCopyPieceBytes, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = source.read(piece.data(), piece.size());
-        if (got < 0) {
-            *error = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)")
-                         .arg(savedFile, FileErrorText::of(source));
-            return false;
-        }
-        if (got == 0)
-            break;
-        outline.feed(piece.constData(), got);
-        read.bytes.add(piece.constData(), got);
+    QString reason;
+    const auto take = [&](const char *data, qint64 length) {
+        outline.feed(data, length);
+        read.bytes.add(data, length);
+        return true;
+    };
+    if (!WrittenBytes::readPieces(source, take, &reason)) {
+        *error = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)").arg(savedFile, reason);
+        return false;
     }
     if (!outline.isWholeObject()) {
         *error = tr("Gespeicherte Datei ist kein gültiges JSON: %1").arg(savedFile);
@@ -236,21 +234,19 @@ BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile,
     QString sourceError;
     const auto copyPieces = [&](QIODevice &out, QString *why) {
         WrittenBytes copied;
-        QByteArray piece(kCopyPieceBytes, Qt::Uninitialized);
-        for (;;) {
-            const qint64 got = source.read(piece.data(), piece.size());
-            if (got < 0) {
-                sourceError = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)")
-                                  .arg(savedFile, FileErrorText::of(source));
-                return false;
-            }
-            if (got == 0)
-                break;
-            const QByteArray bytes = QByteArray::fromRawData(piece.constData(), got);
-            copied.add(bytes.constData(), got);
-            if (!AtomicFile::writeAll(out, bytes, why))
-                return false;
-            startWriteBack(out, copied.size);
+        bool written = true;
+        const auto take = [&](const char *data, qint64 length) {
+            copied.add(data, length);
+            written = AtomicFile::writeAll(out, QByteArray::fromRawData(data, length), why);
+            if (written)
+                startWriteBack(out, copied.size);
+            return written;
+        };
+        QString reason;
+        if (!WrittenBytes::readPieces(source, take, &reason)) {
+            if (written)
+                sourceError = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)").arg(savedFile, reason);
+            return false;
         }
         if (copied != saved.bytes) {
             sourceError = tr("Gespeicherte Datei hat sich seit dem Schreiben verändert: %1").arg(savedFile);

@@ -10,6 +10,10 @@
 
 #include <zlib.h>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <nmmintrin.h>
 #define QUELMONT_CRC32C_SSE42 1
@@ -62,6 +66,7 @@ SumFunction sumFunction()
 }
 
 const qint64 kSumPieceBytes = 1 << 20;
+const qint64 kMapWindowBytes = 32 * kSumPieceBytes;
 
 } // namespace
 
@@ -73,6 +78,49 @@ void WrittenBytes::add(const char *data, qint64 length)
     size += length;
 }
 
+bool WrittenBytes::readPieces(QFile &file, const Take &take, QString *reason)
+{
+    const auto failed = [&] {
+        if (reason)
+            *reason = FileErrorText::of(file);
+        return false;
+    };
+    // Windows of bounded size: a large file takes no address space of its
+    // size, which may be short under a cap.
+    const qint64 size = file.size();
+    qint64 at = file.pos();
+    while (at < size) {
+        const qint64 window = std::min(size - at, kMapWindowBytes);
+        uchar *mapped = file.map(at, window);
+        if (!mapped)
+            break;
+#ifdef Q_OS_LINUX
+        ::madvise(reinterpret_cast<void *>(quintptr(mapped) & ~quintptr(4095)), size_t(window), MADV_SEQUENTIAL);
+#endif
+        bool going = true;
+        for (qint64 done = 0; going && done < window; done += kSumPieceBytes)
+            going = take(reinterpret_cast<const char *>(mapped) + done, std::min(kSumPieceBytes, window - done));
+        file.unmap(mapped);
+        if (!going)
+            return false;
+        at += window;
+    }
+    // The rest when a window could not be mapped, and what the file may
+    // have grown by since it was measured.
+    if (!file.seek(at))
+        return failed();
+    QByteArray piece(kSumPieceBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(piece.data(), piece.size());
+        if (got < 0)
+            return failed();
+        if (got == 0)
+            return true;
+        if (!take(piece.constData(), got))
+            return false;
+    }
+}
+
 bool WrittenBytes::ofFile(const QString &path, WrittenBytes *bytes, QString *reason)
 {
     QFile file(path);
@@ -82,18 +130,14 @@ bool WrittenBytes::ofFile(const QString &path, WrittenBytes *bytes, QString *rea
         return false;
     }
     WrittenBytes read;
-    QByteArray piece(kSumPieceBytes, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = file.read(piece.data(), piece.size());
-        if (got < 0) {
-            if (reason)
-                *reason = FileErrorText::of(file);
-            return false;
-        }
-        if (got == 0)
-            break;
-        read.add(piece.constData(), got);
-    }
+    if (!readPieces(
+            file,
+            [&read](const char *data, qint64 length) {
+                read.add(data, length);
+                return true;
+            },
+            reason))
+        return false;
     *bytes = read;
     return true;
 }

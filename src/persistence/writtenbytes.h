@@ -3,6 +3,10 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
+
+class QFile;
+
 // What a writer put into a file, as much as a copy of it must match: the
 // number of bytes and a running checksum of them. The sum is CRC-32C by
 // the processor's own instruction where it has one (several GB/s, so a
@@ -23,6 +27,14 @@ struct WrittenBytes
 
     // Of a whole file, read in pieces; false with `reason` when it cannot be read.
     static bool ofFile(const QString &path, WrittenBytes *bytes, QString *reason = nullptr);
+
+    // Hands an open file from its position to `take` in pieces of at most
+    // 1 MiB, until its end or until `take` returns false (then false). Mapped
+    // a window at a time where the system allows, which spares copying
+    // every byte out of the page cache; read otherwise. False with `reason`
+    // when it cannot be read.
+    using Take = std::function<bool(const char *data, qint64 length)>;
+    static bool readPieces(QFile &file, const Take &take, QString *reason = nullptr);
 };
 
 // Passes every write on to `target` and keeps the WrittenBytes of what

@@ -45,6 +45,7 @@ private slots:
     void saveFileChangedSinceWritingIsNeverCopied();
     void sumDoesNotDependOnPieces_data();
     void sumDoesNotDependOnPieces();
+    void fileSumOverSeveralWindows();
     void autoSaveCopyIsCheckedAgainstItsWriter_data();
     void autoSaveCopyIsCheckedAgainstItsWriter();
     void emptyModelNeverPrunesCopiesWithData();
@@ -401,6 +402,27 @@ void TestBackupRotation::sumDoesNotDependOnPieces()
     bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
     other.add(bytes.constData(), bytes.size());
     QVERIFY(other != whole);
+}
+
+// A large file is read a mapped window at a time: the pieces across the
+// windows' borders and the odd end sum as the bytes do.
+void TestBackupRotation::fileSumOverSeveralWindows()
+{
+    QByteArray bytes(70 * 1024 * 1024 + 12345, Qt::Uninitialized);
+    quint32 state = 99;
+    for (char &c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.json");
+    writeFile(path, bytes, 0);
+    WrittenBytes whole;
+    whole.add(bytes.constData(), bytes.size());
+    WrittenBytes read;
+    QVERIFY(WrittenBytes::ofFile(path, &read));
+    QCOMPARE(read.size, whole.size);
+    QCOMPARE(read.checksum, whole.checksum);
 }
 
 void TestBackupRotation::autoSaveCopyIsCheckedAgainstItsWriter_data()
