@@ -255,9 +255,17 @@ AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const
     outcome.targetPath = request.targetPath;
     outcome.savePath = savePathFor(request.targetPath);
 
-    // Straight into the save file, a batch of records at a time.
-    const auto produce = [&content, batchPool, codec](QIODevice &device, QString *reason) {
-        return JsonPersistence::writeContent(content, device, reason, batchPool, codec);
+    // Straight into the save file, a batch of records at a time, summed
+    // on the way when a backup will check its copy against it.
+    BackupRotation::Saved written;
+    written.holdsData = BackupRotation::holdsData(content);
+    const bool summing = request.withBackup;
+    const auto produce = [&content, &written, summing, batchPool, codec](QIODevice &device, QString *reason) {
+        if (!summing)
+            return JsonPersistence::writeContent(content, device, reason, batchPool, codec);
+        written.bytes = WrittenBytes();
+        ChecksummingDevice summed(device, written.bytes);
+        return JsonPersistence::writeContent(content, summed, reason, batchPool, codec);
     };
     if (!writeFileAtomically(outcome.savePath, produce, &outcome.error, QIODevice::Text)) {
         outcome.failedStage = Stage::Write;
@@ -266,7 +274,7 @@ AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const
 
     if (request.withBackup) {
         outcome.backupRequested = true;
-        outcome.backup = BackupRotation::writeRotatingBackup(outcome.savePath, request.backupFolder,
+        outcome.backup = BackupRotation::writeRotatingBackup(outcome.savePath, written, request.backupFolder,
                                                              request.backupLimit);
     }
 

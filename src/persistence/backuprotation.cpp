@@ -15,32 +15,34 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <limits>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
 
 namespace {
 
 const int kDefaultKeepCount = 10;
 const qint64 kDefaultIntervalMs = 300000;
 
-const qint64 kCopyPieceBytes = 1 << 20;
+// Pieces are handed over in MiB; the disk is started every 8 of them.
+const qint64 kWriteBackBytes = 8 << 20;
 
-// The copy read back holds the very bytes of the file it was made from.
-bool sameBytes(const QString &copyPath, const QString &sourcePath)
+// The disk starts on what is written while the rest is still copied and
+// summed, so that the sync at the end has little left to wait for.
+void startWriteBack(QIODevice &out, qint64 written)
 {
-    QFile copy(copyPath);
-    QFile source(sourcePath);
-    if (!copy.open(QIODevice::ReadOnly) || !source.open(QIODevice::ReadOnly) || copy.size() != source.size())
-        return false;
-    QByteArray a(kCopyPieceBytes, Qt::Uninitialized);
-    QByteArray b(kCopyPieceBytes, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = copy.read(a.data(), a.size());
-        if (got < 0 || source.read(b.data(), got) != got || std::memcmp(a.constData(), b.constData(), size_t(got)) != 0)
-            return false;
-        if (got == 0)
-            return source.atEnd();
-    }
+#ifdef Q_OS_LINUX
+    const qint64 every = kWriteBackBytes;
+    if (written % every != 0)
+        return;
+    if (const auto *file = qobject_cast<QFileDevice *>(&out); file && file->handle() >= 0)
+        ::sync_file_range(file->handle(), written - every, every, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(out);
+    Q_UNUSED(written);
+#endif
 }
 
 BackupRotation::ReadBackHook &readBackHook()
@@ -140,10 +142,43 @@ bool BackupRotation::fileHoldsData(const QString &path)
     return JsonOutline::ofFile(path, &outline) && outline.isWholeObject() && outline.holdsData();
 }
 
-BackupRotation::Result BackupRotation::writeRotatingBackup(const QString &savedFile, const QString &folder,
-                                                           int limit, const QDateTime &now)
+bool BackupRotation::holdsData(const ModelData &content)
 {
-    return LoadLimits::guarded([&] { return writeBackupCopy(savedFile, folder, limit, now); },
+    return !content.rooms.isEmpty() || !content.bookings.isEmpty();
+}
+
+bool BackupRotation::describe(const QString &savedFile, Saved *saved, QString *error)
+{
+    QFile source(savedFile);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)").arg(savedFile, FileErrorText::of(source));
+        return false;
+    }
+    JsonOutline outline;
+    Saved read;
+    QString reason;
+    const auto take = [&](const char *data, qint64 length) {
+        outline.feed(data, length);
+        read.bytes.add(data, length);
+        return true;
+    };
+    if (!WrittenBytes::readPieces(source, take, &reason)) {
+        *error = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)").arg(savedFile, reason);
+        return false;
+    }
+    if (!outline.isWholeObject()) {
+        *error = tr("Gespeicherte Datei ist kein gültiges JSON: %1").arg(savedFile);
+        return false;
+    }
+    read.holdsData = outline.holdsData();
+    *saved = read;
+    return true;
+}
+
+BackupRotation::Result BackupRotation::writeRotatingBackup(const QString &savedFile, const Saved &saved,
+                                                           const QString &folder, int limit, const QDateTime &now)
+{
+    return LoadLimits::guarded([&] { return writeBackupCopy(savedFile, &saved, folder, limit, now); },
                                [&] {
                                    // A copy in the making was cancelled; the copies there stay as they were.
                                    Result result;
@@ -152,8 +187,19 @@ BackupRotation::Result BackupRotation::writeRotatingBackup(const QString &savedF
                                });
 }
 
-BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile, const QString &folder, int limit,
-                                                       const QDateTime &now)
+BackupRotation::Result BackupRotation::writeRotatingBackup(const QString &savedFile, const QString &folder,
+                                                           int limit, const QDateTime &now)
+{
+    return LoadLimits::guarded([&] { return writeBackupCopy(savedFile, nullptr, folder, limit, now); },
+                               [&] {
+                                   Result result;
+                                   result.error = LoadLimits::outOfMemoryForSave(folder);
+                                   return result;
+                               });
+}
+
+BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile, const Saved *given,
+                                                       const QString &folder, int limit, const QDateTime &now)
 {
     Result result;
     errno = 0;
@@ -163,8 +209,14 @@ BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile,
                        + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
         return result;
     }
-    // Copied a piece at a time, its outline checked on the way and the copy
-    // compared after: a large house needs no second document in memory.
+    Saved described;
+    if (!given && !describe(savedFile, &described, &result.error))
+        return result;
+    const Saved &saved = given ? *given : described;
+    // Copied a piece at a time and summed on the way: a large house needs
+    // no second document in memory, and no second parse. The writer's sum
+    // stands for the whole object it wrote, so a saved file cut off or
+    // changed since is never copied into place.
     QFile source(savedFile);
     if (!source.open(QIODevice::ReadOnly)) {
         result.error = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)")
@@ -179,26 +231,25 @@ BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile,
     QString copyPath = QDir(folder).filePath(backupFileName(now));
     while (QFileInfo::exists(copyPath))
         copyPath = QDir(folder).filePath(backupFileName(now, ++sequence));
-    JsonOutline outline;
     QString sourceError;
     const auto copyPieces = [&](QIODevice &out, QString *why) {
-        QByteArray piece(kCopyPieceBytes, Qt::Uninitialized);
-        for (;;) {
-            const qint64 got = source.read(piece.data(), piece.size());
-            if (got < 0) {
-                sourceError = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)")
-                                  .arg(savedFile, FileErrorText::of(source));
-                return false;
-            }
-            if (got == 0)
-                break;
-            const QByteArray bytes = QByteArray::fromRawData(piece.constData(), got);
-            outline.feed(bytes);
-            if (!AtomicFile::writeAll(out, bytes, why))
-                return false;
+        WrittenBytes copied;
+        bool written = true;
+        const auto take = [&](const char *data, qint64 length) {
+            copied.add(data, length);
+            written = AtomicFile::writeAll(out, QByteArray::fromRawData(data, length), why);
+            if (written)
+                startWriteBack(out, copied.size);
+            return written;
+        };
+        QString reason;
+        if (!WrittenBytes::readPieces(source, take, &reason)) {
+            if (written)
+                sourceError = tr("Gespeicherte Datei kann nicht gelesen werden: %1 (%2)").arg(savedFile, reason);
+            return false;
         }
-        if (!outline.isWholeObject()) {
-            sourceError = tr("Gespeicherte Datei ist kein gültiges JSON: %1").arg(savedFile);
+        if (copied != saved.bytes) {
+            sourceError = tr("Gespeicherte Datei hat sich seit dem Schreiben verändert: %1").arg(savedFile);
             return false;
         }
         return true;
@@ -211,12 +262,14 @@ BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile,
     }
     if (const ReadBackHook &hook = readBackHook())
         hook(copyPath);
-    if (!sameBytes(copyPath, savedFile)) {
+    // The copy as it lies in the folder, once, against what was written.
+    WrittenBytes readBack;
+    if (!WrittenBytes::ofFile(copyPath, &readBack) || readBack != saved.bytes) {
         QFile::remove(copyPath);
         result.error = tr("Backup-Kopie stimmt nicht mit der gespeicherten Datei überein: %1").arg(copyPath);
         return result;
     }
-    const bool savedHoldsData = outline.holdsData();
+    const bool savedHoldsData = saved.holdsData;
     result.copyPath = copyPath;
     result.ok = true;
 
@@ -248,8 +301,7 @@ QString BackupRotation::restoreNewestReadable(DataStore &store, const QStringLis
         QString error;
         if (!JsonPersistence::readContentFile(path, content, error, store.secretCodec().get()))
             continue;
-        if ((content.rooms.isEmpty() && content.bookings.isEmpty())
-            || !JsonPersistence::idRangeError(content).isEmpty())
+        if (!holdsData(content) || !JsonPersistence::idRangeError(content).isEmpty())
             continue;
         const bool committed = LoadLimits::guarded(
             [&] {

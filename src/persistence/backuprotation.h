@@ -9,7 +9,10 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "persistence/writtenbytes.h"
+
 class DataStore;
+struct ModelData;
 
 // The timestamped copies of the data file that every auto-save leaves in
 // the backup folder, and the rules around them: their names, the folder,
@@ -56,14 +59,29 @@ public:
         QStringList removed;   // copies pruned
         QString error;
     };
+    // What the writer of the saved file knows of it.
+    struct Saved {
+        WrittenBytes bytes;
+        bool holdsData = false;
+    };
+    // The same of a file no writer here gave an account of, from one read:
+    // false with `error` when it cannot be read or is no whole JSON object.
+    static bool describe(const QString &savedFile, Saved *saved, QString *error);
+    // Content "holds data" when it has a room or a booking.
+    static bool holdsData(const ModelData &content);
+
     // Copies the saved file byte for byte (owner-only) into the folder
     // (created when missing) under the name for `now`, never over an
-    // existing copy (a sequence number follows), a piece at a time: on the
-    // way it must prove one whole JSON object, and the copy read back must hold
-    // its very bytes. Then deletes the oldest copies beyond `limit`. When
-    // the saved file holds no data, a copy that holds data is never pruned:
-    // an empty model must not push the last good copies out. Runs on any
-    // thread; touches files only.
+    // existing copy (a sequence number follows), a piece at a time. The
+    // bytes read must be the ones the writer wrote (`saved`: their size and
+    // sum), else the copy is never put in place; the copy read back must
+    // hold them too, else it is removed. Then deletes the oldest copies
+    // beyond `limit`. When the saved file holds no data, a copy that holds
+    // data is never pruned: an empty model must not push the last good
+    // copies out. Runs on any thread; touches files only.
+    static Result writeRotatingBackup(const QString &savedFile, const Saved &saved, const QString &folder,
+                                      int limit, const QDateTime &now = QDateTime::currentDateTime());
+    // The same for a saved file described first (see describe()).
     static Result writeRotatingBackup(const QString &savedFile, const QString &folder, int limit,
                                       const QDateTime &now = QDateTime::currentDateTime());
 
@@ -78,5 +96,7 @@ public:
     static QString restoreNewestReadable(DataStore &store, const QStringList &folders);
 
 private:
-    static Result writeBackupCopy(const QString &savedFile, const QString &folder, int limit, const QDateTime &now);
+    // `saved` null: the file is described first.
+    static Result writeBackupCopy(const QString &savedFile, const Saved *saved, const QString &folder, int limit,
+                                  const QDateTime &now);
 };

@@ -5,9 +5,12 @@
 #include "model/referencedata.h"
 #include "support/testmain.h"
 
+#include "persistence/asyncdatasaver.h"
 #include "persistence/backuprotation.h"
+#include "persistence/writtenbytes.h"
 #include "persistence/jsonpersistence.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,7 @@
 
 #include "../foundation/filesizelimit.h"
 
+#include <algorithm>
 #include <limits>
 
 class TestBackupRotation : public QObject
@@ -37,6 +41,13 @@ private slots:
     void failedCopySaysWhy();
     void copyThatReadsBackOtherwiseIsDropped_data();
     void copyThatReadsBackOtherwiseIsDropped();
+    void saveFileChangedSinceWritingIsNeverCopied_data();
+    void saveFileChangedSinceWritingIsNeverCopied();
+    void sumDoesNotDependOnPieces_data();
+    void sumDoesNotDependOnPieces();
+    void fileSumOverSeveralWindows();
+    void autoSaveCopyIsCheckedAgainstItsWriter_data();
+    void autoSaveCopyIsCheckedAgainstItsWriter();
     void emptyModelNeverPrunesCopiesWithData();
     void restoreSkipsUnreadableAndEmptyCopies();
     void restoreLooksInConfiguredFolder();
@@ -46,6 +57,8 @@ private:
     static QByteArray modelJson(const QString &roomName);
     static void writeFile(const QString &path, const QByteArray &bytes, int ageSeconds);
     static QStringList names(const QString &folder);
+    static void addChangeRows();
+    static void change(const QString &path, const QString &how);
 };
 
 void TestBackupRotation::initTestCase()
@@ -231,19 +244,57 @@ void TestBackupRotation::failedCopySaysWhy()
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
+// Changes of one file that keep or cut its length, each one a checksum
+// or a size comparison must see.
+void TestBackupRotation::addChangeRows()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a byte in the middle") << "middle";
+    QTest::newRow("the first byte") << "first";
+    QTest::newRow("the last byte") << "last";
+    QTest::newRow("two bytes swapped") << "swap";
+    QTest::newRow("cut short") << "cut";
+    QTest::newRow("one space more") << "longer";
+}
+
+void TestBackupRotation::change(const QString &path, const QString &how)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    QVERIFY(bytes.size() > 50);
+    if (how == "middle") {
+        bytes[40] = bytes[40] == 'x' ? 'y' : 'x';
+    } else if (how == "first") {
+        bytes[0] = ' ';
+    } else if (how == "last") {
+        bytes[bytes.size() - 1] = bytes.back() == ' ' ? '\n' : ' ';
+    } else if (how == "swap") {
+        // Two neighbours that differ: the same bytes in another order.
+        qsizetype at = 10;
+        while (bytes[at] == bytes[at + 1])
+            ++at;
+        std::swap(bytes[at], bytes[at + 1]);
+    } else if (how == "cut") {
+        bytes.chop(1);
+    } else if (how == "longer") {
+        // Still one whole JSON object.
+        bytes.append(' ');
+    }
+    QVERIFY(file.resize(0));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
 void TestBackupRotation::copyThatReadsBackOtherwiseIsDropped_data()
 {
-    QTest::addColumn<qint64>("at"); // where a byte of the written copy changes, -1: the copy loses its end
-    QTest::newRow("a byte in the middle") << qint64(40);
-    QTest::newRow("the last byte") << qint64(-2);
-    QTest::newRow("cut short") << qint64(-1);
+    addChangeRows();
 }
 
 // The copy as it lies on the disk is compared with the saved file, not
 // with itself: a copy that reads back otherwise is no backup.
 void TestBackupRotation::copyThatReadsBackOtherwiseIsDropped()
 {
-    QFETCH(qint64, at);
+    QFETCH(QString, how);
     QTemporaryDir dir;
     const QString folder = dir.filePath("b");
     QDir().mkpath(folder);
@@ -253,17 +304,7 @@ void TestBackupRotation::copyThatReadsBackOtherwiseIsDropped()
     const QByteArray data = modelJson("101") + QByteArray(100, ' ');
     writeFile(saved, data, 0);
 
-    BackupRotation::setBeforeReadBack([at](const QString &copyPath) {
-        QFile copy(copyPath);
-        if (!copy.open(QIODevice::ReadWrite))
-            return;
-        if (at == -1) {
-            copy.resize(copy.size() - 1);
-            return;
-        }
-        copy.seek(at >= 0 ? at : copy.size() + at + 1);
-        copy.write("x");
-    });
+    BackupRotation::setBeforeReadBack([how](const QString &copyPath) { change(copyPath, how); });
     const BackupRotation::Result result = BackupRotation::writeRotatingBackup(saved, folder, 1);
     BackupRotation::setBeforeReadBack({});
 
@@ -280,6 +321,155 @@ void TestBackupRotation::copyThatReadsBackOtherwiseIsDropped()
     // Without the change the same copy is taken.
     const BackupRotation::Result taken = BackupRotation::writeRotatingBackup(saved, folder, 1);
     QVERIFY2(taken.ok, qPrintable(taken.error));
+}
+
+void TestBackupRotation::saveFileChangedSinceWritingIsNeverCopied_data()
+{
+    addChangeRows();
+}
+
+// The copy is made of the bytes the writer wrote, by their size and sum:
+// a save file cut off or changed after it was written becomes no backup,
+// and no copy of it is left in the folder.
+void TestBackupRotation::saveFileChangedSinceWritingIsNeverCopied()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("b");
+    QDir().mkpath(folder);
+    const QString older = folder + "/Quelmont_data_2020-01-01_00-00-01.json";
+    writeFile(older, modelJson("1"), 300);
+    const QString saved = dir.filePath("save.tmp");
+    const QByteArray data = modelJson("101") + QByteArray(100, ' ');
+    writeFile(saved, data, 0);
+    BackupRotation::Saved written;
+    written.bytes.add(data.constData(), data.size());
+    written.holdsData = true;
+
+    change(saved, how);
+    const BackupRotation::Result result = BackupRotation::writeRotatingBackup(saved, written, folder, 1);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, "Gespeicherte Datei hat sich seit dem Schreiben verändert: " + saved);
+    QVERIFY(result.copyPath.isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(older).fileName()});
+
+    writeFile(saved, data, 0);
+    const BackupRotation::Result taken = BackupRotation::writeRotatingBackup(saved, written, folder, 1);
+    QVERIFY2(taken.ok, qPrintable(taken.error));
+    QCOMPARE(names(folder), QStringList{QFileInfo(taken.copyPath).fileName()});
+}
+
+void TestBackupRotation::sumDoesNotDependOnPieces_data()
+{
+    QTest::addColumn<int>("piece");
+    QTest::newRow("bytes") << 1;
+    QTest::newRow("odd pieces") << 13;
+    QTest::newRow("words") << 8;
+    QTest::newRow("a page and one") << 4097;
+    QTest::newRow("whole") << 0;
+}
+
+// The writer sums many small writes, the copy large pieces: the sums of
+// the same bytes must agree however they were cut, and a device that sums
+// passes every byte on unchanged.
+void TestBackupRotation::sumDoesNotDependOnPieces()
+{
+    QFETCH(int, piece);
+    QByteArray bytes(100003, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    WrittenBytes whole;
+    whole.add(bytes.constData(), bytes.size());
+
+    QBuffer target;
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    WrittenBytes summed;
+    {
+        ChecksummingDevice device(target, summed);
+        const qsizetype step = piece > 0 ? piece : bytes.size();
+        for (qsizetype at = 0; at < bytes.size(); at += step)
+            QCOMPARE(device.write(bytes.constData() + at, std::min(step, bytes.size() - at)),
+                     std::min(step, bytes.size() - at));
+    }
+    QCOMPARE(target.data(), bytes);
+    QCOMPARE(summed.size, whole.size);
+    QCOMPARE(summed.checksum, whole.checksum);
+
+    WrittenBytes other;
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
+    other.add(bytes.constData(), bytes.size());
+    QVERIFY(other != whole);
+}
+
+// A large file is read a mapped window at a time: the pieces across the
+// windows' borders and the odd end sum as the bytes do.
+void TestBackupRotation::fileSumOverSeveralWindows()
+{
+    QByteArray bytes(70 * 1024 * 1024 + 12345, Qt::Uninitialized);
+    quint32 state = 99;
+    for (char &c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.json");
+    writeFile(path, bytes, 0);
+    WrittenBytes whole;
+    whole.add(bytes.constData(), bytes.size());
+    WrittenBytes read;
+    QVERIFY(WrittenBytes::ofFile(path, &read));
+    QCOMPARE(read.size, whole.size);
+    QCOMPARE(read.checksum, whole.checksum);
+}
+
+void TestBackupRotation::autoSaveCopyIsCheckedAgainstItsWriter_data()
+{
+    QTest::addColumn<bool>("withData");
+    QTest::newRow("a house") << true;
+    QTest::newRow("an empty model") << false;
+}
+
+// The auto-save's own writer gives the sum: a file of many pieces is
+// copied and taken, and whether it holds data decides the pruning.
+void TestBackupRotation::autoSaveCopyIsCheckedAgainstItsWriter()
+{
+    QFETCH(bool, withData);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("b");
+    QDir().mkpath(folder);
+    const QString older = folder + "/Quelmont_data_2020-01-01_00-00-01.json";
+    writeFile(older, modelJson("1"), 300);
+
+    ModelData content;
+    if (withData) {
+        // Over 2 MB, so that the copy takes several pieces.
+        for (int i = 0; i < 2100; ++i) {
+            Room room;
+            room.id = i + 1;
+            room.name = QString::number(i) + QString(1000, QChar(u'ä'));
+            content.rooms << room;
+        }
+    }
+    AsyncDataSaver::Request request;
+    request.targetPath = dir.filePath("quelmon_data.json");
+    request.withBackup = true;
+    request.backupFolder = folder;
+    request.backupLimit = 1;
+    const AsyncDataSaver::Outcome outcome = AsyncDataSaver::writeNow(content, request);
+    QVERIFY2(outcome.ok, qPrintable(outcome.error));
+    QVERIFY2(outcome.backup.ok, qPrintable(outcome.backup.error));
+    QFile target(request.targetPath);
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    const QByteArray savedBytes = target.readAll();
+    QVERIFY(!withData || savedBytes.size() > 2 * 1024 * 1024);
+    QFile copy(outcome.backup.copyPath);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.readAll() == savedBytes);
+    // An empty model never pushes out a copy with data.
+    QCOMPARE(QFile::exists(older), !withData);
 }
 
 void TestBackupRotation::unreadableSaveFileMakesNoCopy()

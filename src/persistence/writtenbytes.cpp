@@ -1,0 +1,171 @@
+#include "persistence/writtenbytes.h"
+
+#include "foundation/fileerrortext.h"
+
+#include <QFile>
+#include <QFileDevice>
+
+#include <algorithm>
+#include <cstring>
+
+#include <zlib.h>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <nmmintrin.h>
+#define QUELMONT_CRC32C_SSE42 1
+#endif
+
+namespace {
+
+using SumFunction = quint32 (*)(quint32 sum, const char *data, qint64 length);
+
+quint32 zlibCrc32(quint32 sum, const char *data, qint64 length)
+{
+    uLong value = sum;
+    while (length > 0) {
+        const uInt piece = uInt(std::min<qint64>(length, 1 << 30));
+        value = crc32(value, reinterpret_cast<const Bytef *>(data), piece);
+        data += piece;
+        length -= piece;
+    }
+    return quint32(value);
+}
+
+#ifdef QUELMONT_CRC32C_SSE42
+__attribute__((target("sse4.2"))) quint32 crc32c(quint32 sum, const char *data, qint64 length)
+{
+    quint64 value = ~sum;
+    while (length >= 8) {
+        quint64 word;
+        std::memcpy(&word, data, 8);
+        value = _mm_crc32_u64(value, word);
+        data += 8;
+        length -= 8;
+    }
+    quint32 tail = quint32(value);
+    while (length-- > 0)
+        tail = _mm_crc32_u8(tail, quint8(*data++));
+    return ~tail;
+}
+#endif
+
+SumFunction sumFunction()
+{
+    static const SumFunction chosen = [] {
+#ifdef QUELMONT_CRC32C_SSE42
+        if (__builtin_cpu_supports("sse4.2"))
+            return &crc32c;
+#endif
+        return &zlibCrc32;
+    }();
+    return chosen;
+}
+
+const qint64 kSumPieceBytes = 1 << 20;
+const qint64 kMapWindowBytes = 32 * kSumPieceBytes;
+
+} // namespace
+
+void WrittenBytes::add(const char *data, qint64 length)
+{
+    if (length <= 0)
+        return;
+    checksum = sumFunction()(checksum, data, length);
+    size += length;
+}
+
+bool WrittenBytes::readPieces(QFile &file, const Take &take, QString *reason)
+{
+    const auto failed = [&] {
+        if (reason)
+            *reason = FileErrorText::of(file);
+        return false;
+    };
+    // Windows of bounded size: a large file takes no address space of its
+    // size, which may be short under a cap.
+    const qint64 size = file.size();
+    qint64 at = file.pos();
+    while (at < size) {
+        const qint64 window = std::min(size - at, kMapWindowBytes);
+        uchar *mapped = file.map(at, window);
+        if (!mapped)
+            break;
+#ifdef Q_OS_LINUX
+        ::madvise(reinterpret_cast<void *>(quintptr(mapped) & ~quintptr(4095)), size_t(window), MADV_SEQUENTIAL);
+#endif
+        bool going = true;
+        for (qint64 done = 0; going && done < window; done += kSumPieceBytes)
+            going = take(reinterpret_cast<const char *>(mapped) + done, std::min(kSumPieceBytes, window - done));
+        file.unmap(mapped);
+        if (!going)
+            return false;
+        at += window;
+    }
+    // The rest when a window could not be mapped, and what the file may
+    // have grown by since it was measured.
+    if (!file.seek(at))
+        return failed();
+    QByteArray piece(kSumPieceBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(piece.data(), piece.size());
+        if (got < 0)
+            return failed();
+        if (got == 0)
+            return true;
+        if (!take(piece.constData(), got))
+            return false;
+    }
+}
+
+bool WrittenBytes::ofFile(const QString &path, WrittenBytes *bytes, QString *reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = FileErrorText::of(file);
+        return false;
+    }
+    WrittenBytes read;
+    if (!readPieces(
+            file,
+            [&read](const char *data, qint64 length) {
+                read.add(data, length);
+                return true;
+            },
+            reason))
+        return false;
+    *bytes = read;
+    return true;
+}
+
+ChecksummingDevice::ChecksummingDevice(QIODevice &target, WrittenBytes &bytes)
+    : m_target(target)
+    , m_bytes(bytes)
+    , m_targetText(target.isTextModeEnabled())
+{
+    m_target.setTextModeEnabled(false);
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered | (m_targetText ? QIODevice::Text : QIODevice::NotOpen));
+}
+
+ChecksummingDevice::~ChecksummingDevice()
+{
+    m_target.setTextModeEnabled(m_targetText);
+}
+
+qint64 ChecksummingDevice::writeData(const char *data, qint64 length)
+{
+    // errno is left as the target's write set it: the caller names the
+    // system's reason from it.
+    const qint64 written = m_target.write(data, length);
+    if (written > 0)
+        m_bytes.add(data, written);
+    else if (const auto *file = qobject_cast<const QFileDevice *>(&m_target))
+        setErrorString(FileErrorText::of(*file));
+    else
+        setErrorString(m_target.errorString());
+    return written;
+}
