@@ -39,6 +39,8 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 extern "C" void *__libc_malloc(std::size_t size);
 extern "C" void *__libc_calloc(std::size_t count, std::size_t size);
@@ -77,19 +79,9 @@ bool inPoolBookkeeping()
     return false;
 }
 
-// Only allocations of some size fail still: a small one that fails in the
-// last steps of a save or a backup leaves a file behind, and the futures
-// that carry a pool thread's work back do not all survive one.
-constexpr std::size_t kLeastSize = 4096;
-constexpr std::size_t kPoolThreadSize = 64 * 1024;
-thread_local const bool onPoolThread = [] {
-    static std::atomic<int> seen{0};
-    return seen.fetch_add(1) > 0;
-}();
-
-bool failsNow(std::size_t size)
+bool failsNow(std::size_t)
 {
-    if (countdown.load(std::memory_order_relaxed) < 0 || size < (onPoolThread ? kPoolThreadSize : kLeastSize))
+    if (countdown.load(std::memory_order_relaxed) < 0)
         return false;
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (countdown.fetch_sub(1) != 0)
@@ -100,6 +92,12 @@ bool failsNow(std::size_t size)
         return false;
     }
     fired = true;
+    // With ALLOC_FAULT_TRACE, where it failed (written without allocating).
+    static const bool trace = std::getenv("ALLOC_FAULT_TRACE") != nullptr;
+    if (trace) {
+        void *frames[48];
+        backtrace_symbols_fd(frames, backtrace(frames, 48), 2);
+    }
     return true;
 }
 
@@ -458,6 +456,11 @@ bool enlarge(const QString &path)
            && JsonPersistence::saveToFile(larger, path, &error);
 }
 
+int ioPriorityOfThisThread()
+{
+    return int(syscall(SYS_ioprio_get, 1, int(syscall(SYS_gettid))));
+}
+
 // Thread creation that fails, walked by ThreadStartFault::walk.
 template<typename Run>
 int threadRuns(Run run)
@@ -543,9 +546,14 @@ int threadAutoSaveRuns(const QString &path)
         QList<AsyncDataSaver::Outcome> outcomes;
         QObject::connect(&saver, &AsyncDataSaver::saveFinished,
                          [&outcomes](const AsyncDataSaver::Outcome &outcome) { outcomes << outcome; });
+        const int ioPriority = ioPriorityOfThisThread();
         saver.save(store, request);
         saver.waitForIdle();
         fired = ThreadStartFault::disarm();
+        // Written here when the worker did not start: this thread's writes
+        // then yield no longer than the save.
+        if (ioPriorityOfThisThread() != ioPriority)
+            return QStringLiteral("the I/O priority of the asking thread stayed lowered");
         if (outcomes.size() != 1)
             return QStringLiteral("%1 outcomes").arg(outcomes.size());
         const AsyncDataSaver::Outcome first = outcomes.first();
