@@ -3,7 +3,7 @@
 // must leave the model, the file and its backups as they were. Every
 // allocation a run makes is tried when they are few; of more, every k-th
 // and as many more drawn at random (seeded: ALLOC_FAULT_SEED, else a fixed
-// one; ALLOC_FAULT_RUNS runs per step, else 300). TestAllocationFaults runs
+// one; ALLOC_FAULT_RUNS runs per step, else 300), and the last few. TestAllocationFaults runs
 // it. Arguments: "load", "save", "autosave" or "backup", and a data file's
 // path. Prints the runs and their outcomes. Exit 0: every run held; 1: one
 // did not (the reason on stdout); 3: wrong arguments.
@@ -30,6 +30,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <cerrno>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <cstdio>
@@ -92,6 +93,8 @@ bool failsNow(std::size_t)
         return false;
     }
     fired = true;
+    // As the system's allocator says it; glibc's thread start relies on it.
+    errno = ENOMEM;
     // With ALLOC_FAULT_TRACE, where it failed (written without allocating).
     static const bool trace = std::getenv("ALLOC_FAULT_TRACE") != nullptr;
     if (trace) {
@@ -159,8 +162,9 @@ long runsPerStep()
     return given && runs > 1 ? runs : 300;
 }
 
-// The allocations to fail: all of them when few, else every k-th of them
-// and as many drawn at random.
+// The allocations to fail: all of them when few, else every k-th of them,
+// as many drawn at random, and the last ones.
+constexpr long kLastAllocations = 48;
 std::set<long> allocationsToFail(long total)
 {
     const long perStep = runsPerStep();
@@ -182,6 +186,10 @@ std::set<long> allocationsToFail(long total)
     std::uniform_int_distribution<long> pick(0, total - 1);
     for (long i = 0; i < perStep / 2; ++i)
         chosen.insert(pick(random));
+    // The last steps (putting the file in place, removing what is left)
+    // are few allocations among thousands: all of them.
+    for (long n = std::max(0L, total - kLastAllocations); n < total; ++n)
+        chosen.insert(n);
     return chosen;
 }
 
@@ -323,7 +331,7 @@ int saveRunsOnce(const QString &path, const char *name)
         else if (!saved && reason != LoadLimits::outOfMemoryForSave(target))
             run.wrong = QStringLiteral("message: ") + reason;
         else if (QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).size() != 2)
-            run.wrong = QStringLiteral("a file was left beside the target");
+            run.wrong = QStringLiteral("a file was left beside the target: ") + QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).join(QLatin1Char(' '));
         return run;
     });
 }
