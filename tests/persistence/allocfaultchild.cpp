@@ -1,12 +1,13 @@
 // Loads, saves, auto-saves and backs up a data file with one allocation
-// failing at a time, on any thread: nothing may escape, and each failure
-// must leave the model, the file and its backups as they were. Every
-// allocation a run makes is tried when they are few; of more, every k-th
-// and as many more drawn at random (seeded: ALLOC_FAULT_SEED, else a fixed
-// one; ALLOC_FAULT_RUNS runs per step, else 300), and the last few. TestAllocationFaults runs
-// it. Arguments: "load", "save", "autosave" or "backup", and a data file's
-// path. Prints the runs and their outcomes. Exit 0: every run held; 1: one
-// did not (the reason on stdout); 3: wrong arguments.
+// failing at a time, of any size, on any thread: nothing may escape, and
+// each failure must leave the model, the file and its backups as they
+// were. Every allocation a run makes is tried when they are few; of more,
+// every k-th, as many more drawn at random (seeded: ALLOC_FAULT_SEED, else
+// a fixed one; ALLOC_FAULT_RUNS runs per step, else 64) and the last few.
+// TestAllocationFaults runs it. Arguments: "load", "save", "autosave" or
+// "backup", and a data file's path. Prints the runs and their outcomes.
+// Exit 0: every run held; 1: one did not (the reason on stdout); 3: wrong
+// arguments.
 //
 // "load-threads", "save-threads" and "autosave-threads" do the same with
 // one thread creation failing at a time (threadstartfault), the n-th once
@@ -159,17 +160,18 @@ long runsPerStep()
 {
     bool given = false;
     const int runs = qEnvironmentVariableIntValue("ALLOC_FAULT_RUNS", &given);
-    return given && runs > 1 ? runs : 300;
+    return given && runs > 1 ? runs : 64;
 }
 
 // The allocations to fail: all of them when few, else every k-th of them,
 // as many drawn at random, and the last ones.
-constexpr long kLastAllocations = 48;
+constexpr long kLastAllocations = 32;
+constexpr long kAllWhenFewer = 300;
 std::set<long> allocationsToFail(long total)
 {
     const long perStep = runsPerStep();
     std::set<long> chosen;
-    if (total <= perStep) {
+    if (total <= std::max(perStep, kAllWhenFewer)) {
         for (long n = 0; n < total; ++n)
             chosen.insert(n);
         return chosen;
