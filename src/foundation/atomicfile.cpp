@@ -11,7 +11,16 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -29,6 +38,75 @@ bool isSpaceError(int code)
 #endif
         ;
 }
+
+// What QSaveFile writes into, held by a handle of its own: QSaveFile lets
+// go of it before it gives it its name, so one that runs out of memory on
+// the way leaves it behind under a name of its own. Found again by its
+// inode beside the target and removed, unless it is the target.
+class HeldTemporary
+{
+public:
+    HeldTemporary(int handle, const QByteArray &target)
+    {
+#ifdef Q_OS_LINUX
+        if (handle >= 0 && size_t(target.size()) < sizeof m_target) {
+            std::memcpy(m_target, target.constData(), size_t(target.size()));
+            m_held = ::dup(handle);
+        }
+#else
+        Q_UNUSED(handle);
+        Q_UNUSED(target);
+#endif
+    }
+    ~HeldTemporary()
+    {
+#ifdef Q_OS_LINUX
+        if (m_held >= 0)
+            ::close(m_held);
+#endif
+    }
+    HeldTemporary(const HeldTemporary &) = delete;
+    HeldTemporary &operator=(const HeldTemporary &) = delete;
+
+    void removeIfLeft() const
+    {
+#ifdef Q_OS_LINUX
+        struct stat mine;
+        struct stat other;
+        if (m_held < 0 || ::fstat(m_held, &mine) != 0 || mine.st_nlink == 0)
+            return; // no name: gone with the last handle
+        if (::stat(m_target, &other) == 0 && other.st_dev == mine.st_dev && other.st_ino == mine.st_ino)
+            return; // in place already
+        // Given its name by a link, which the handle does not show: looked
+        // for beside the target by its inode.
+        char folder[PATH_MAX];
+        std::memcpy(folder, m_target, sizeof folder);
+        char *slash = std::strrchr(folder, '/');
+        if (!slash)
+            return;
+        *(slash == folder ? slash + 1 : slash) = '\0';
+        DIR *dir = ::opendir(folder);
+        if (!dir)
+            return;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_ino != mine.st_ino)
+                continue;
+            if (::fstatat(::dirfd(dir), entry->d_name, &other, AT_SYMLINK_NOFOLLOW) == 0
+                && other.st_dev == mine.st_dev && other.st_ino == mine.st_ino) {
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+                break;
+            }
+        }
+        ::closedir(dir);
+#endif
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    int m_held = -1;
+    char m_target[PATH_MAX] = {};
+#endif
+};
 
 } // namespace
 
@@ -118,8 +196,16 @@ bool AtomicFile::writeStreamed(const QString &path, const Producer &produce, QSt
         return fail(QCoreApplication::translate("AtomicFile", "Datei konnte nicht geschrieben werden: %1 (%2)")
                         .arg(path, reason));
     }
+    const HeldTemporary temporary(file.handle(), QFile::encodeName(QFileInfo(path).absoluteFilePath()));
+    bool committed = false;
     errno = 0;
-    if (!file.commit()) {
+    try {
+        committed = file.commit();
+    } catch (...) {
+        temporary.removeIfLeft();
+        throw;
+    }
+    if (!committed) {
         // Some file systems only find out at the final sync that the disk is full.
         const int code = errno;
         return fail(QCoreApplication::translate("AtomicFile", "Datei konnte nicht gespeichert werden: %1 (%2)")

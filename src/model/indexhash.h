@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QHashFunctions>
+#include <QList>
+#include <QString>
+
+#include <cstddef>
 #include <iterator>
 #include <unordered_map>
 
@@ -58,3 +63,21 @@ public:
 private:
     Map m_map;
 };
+
+// For the standard containers keyed by text on the same paths.
+struct TextKeyHash {
+    std::size_t operator()(const QString &text) const noexcept { return qHash(text); }
+};
+
+// Qt 6.4's QList does not check the allocation of a detach: without memory
+// it writes through a null pointer. Growing by one is checked and throws,
+// so a list shared with a snapshot is detached that way before the work
+// changes it in place.
+template<typename T>
+void detachOrThrow(QList<T> &list)
+{
+    if (list.isDetached())
+        return;
+    list.emplaceBack();
+    list.removeLast();
+}

@@ -4,12 +4,16 @@
 
 #include "model/referencedata.h"
 
+#include "model/indexhash.h"
 #include "model/recordwrites.h"
 
 #include <QHash>
 #include <QReadLocker>
 #include <QSet>
 #include <QWriteLocker>
+
+#include <unordered_map>
+#include <unordered_set>
 
 using namespace RecordListOps;
 
@@ -150,29 +154,31 @@ void ReferenceData::linkRoomsToProperties()
     };
 
     if (d().properties.isEmpty()) {
-        QSet<QString> seen;
+        // Built on a load: standard containers, whose inserts throw when
+        // memory runs out.
+        std::unordered_set<QString, TextKeyHash> seen;
         for (const Room &room : std::as_const(d().rooms)) {
             const QString building = room.building.trimmed();
-            if (building.isEmpty() || seen.contains(building))
+            if (building.isEmpty() || !seen.insert(building).second)
                 continue;
-            seen.insert(building);
             createProperty(building);
         }
     }
 
-    QHash<QString, int> idByName;
+    std::unordered_map<QString, int, TextKeyHash> idByName;
     for (const Property &property : std::as_const(d().properties))
-        idByName.insert(property.name, property.id); // a later namesake wins
+        idByName[property.name] = property.id; // a later namesake wins
 
+    detachOrThrow(d().rooms);
     for (Room &room : d().rooms) {
         if (room.property_id > 0)
             continue;
         const QString building = room.building.trimmed();
         if (building.isEmpty())
             continue;
-        auto it = idByName.constFind(building);
-        if (it == idByName.constEnd())
-            it = idByName.insert(building, createProperty(building));
-        room.property_id = it.value();
+        auto it = idByName.find(building);
+        if (it == idByName.end())
+            it = idByName.emplace(building, createProperty(building)).first;
+        room.property_id = it->second;
     }
 }

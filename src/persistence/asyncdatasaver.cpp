@@ -9,10 +9,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QThread>
 
+#include <cstdio>
 #include <new>
 #include <utility>
 
@@ -23,6 +25,30 @@
 
 namespace {
 
+#ifdef Q_OS_LINUX
+constexpr int kWhoThread = 1; // IOPRIO_WHO_PROCESS: one thread, by its id
+#endif
+
+// This thread's I/O priority; -1 when unknown.
+int ioPriorityOfThisThread()
+{
+#ifdef Q_OS_LINUX
+    return int(syscall(SYS_ioprio_get, kWhoThread, int(syscall(SYS_gettid))));
+#else
+    return -1;
+#endif
+}
+
+void setIoPriorityOfThisThread(int priority)
+{
+#ifdef Q_OS_LINUX
+    if (priority >= 0)
+        syscall(SYS_ioprio_set, kWhoThread, int(syscall(SYS_gettid)), priority);
+#else
+    Q_UNUSED(priority);
+#endif
+}
+
 // The saver keeps its share of the processor, so an edit reaches the disk
 // in seconds on a busy machine too; its writes yield to other programs'
 // instead (the lowest step of the ordinary I/O class). Threads started from
@@ -30,10 +56,9 @@ namespace {
 void lowerThisThreadsIoPriority()
 {
 #ifdef Q_OS_LINUX
-    constexpr int whoProcess = 1;  // IOPRIO_WHO_PROCESS: one thread, by its id
     constexpr int classBestEffort = 2;
     constexpr int classShift = 13;
-    syscall(SYS_ioprio_set, whoProcess, int(syscall(SYS_gettid)), (classBestEffort << classShift) | 7);
+    setIoPriorityOfThisThread((classBestEffort << classShift) | 7);
 #endif
 }
 
@@ -215,6 +240,10 @@ void AsyncDataSaver::waitForIdle()
 void AsyncDataSaver::runTask()
 {
     // The batch threads are started from this one, so they inherit it.
+    // Without a worker this is the thread that asked, which gets its own
+    // priority back.
+    const int ioPriority = ioPriorityOfThisThread();
+    const auto restoreIoPriority = qScopeGuard([ioPriority] { setIoPriorityOfThisThread(ioPriority); });
     lowerThisThreadsIoPriority();
     // Should memory run out, here or on a batch thread, nothing was put in
     // place: the data file and its backups are as they were, and the
@@ -254,6 +283,9 @@ AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const
     Outcome outcome;
     outcome.targetPath = request.targetPath;
     outcome.savePath = savePathFor(request.targetPath);
+    // Taken before the save file exists, so that it can be removed without
+    // allocating should memory run out before it is in place.
+    const QByteArray saveFileName = QFile::encodeName(outcome.savePath);
 
     // Straight into the save file, a batch of records at a time, summed
     // on the way when a backup will check its copy against it.
@@ -267,21 +299,29 @@ AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const
         ChecksummingDevice summed(device, written.bytes);
         return JsonPersistence::writeContent(content, summed, reason, batchPool, codec);
     };
-    if (!writeFileAtomically(outcome.savePath, produce, &outcome.error, QIODevice::Text)) {
-        outcome.failedStage = Stage::Write;
-        return outcome;
-    }
-
-    if (request.withBackup) {
-        outcome.backupRequested = true;
-        outcome.backup = BackupRotation::writeRotatingBackup(outcome.savePath, written, request.backupFolder,
-                                                             request.backupLimit);
-    }
-
-    if (!replaceFileAtomically(outcome.savePath, request.targetPath, &outcome.error)) {
-        outcome.failedStage = Stage::Replace;
-        return outcome;
+    try {
+        if (!writeFileAtomically(outcome.savePath, produce, &outcome.error, QIODevice::Text)) {
+            outcome.failedStage = Stage::Write;
+            return outcome;
+        }
+        // A target that cannot be replaced leaves the saved content in the
+        // save file.
+        if (!replaceFileAtomically(outcome.savePath, request.targetPath, &outcome.error)) {
+            outcome.failedStage = Stage::Replace;
+            return outcome;
+        }
+    } catch (...) {
+        std::remove(saveFileName.constData());
+        throw;
     }
     outcome.ok = true;
+
+    // Copied from the file in place: no copy is ever left of a save that
+    // did not replace the file.
+    if (request.withBackup) {
+        outcome.backupRequested = true;
+        outcome.backup = BackupRotation::writeRotatingBackup(request.targetPath, written, request.backupFolder,
+                                                             request.backupLimit);
+    }
     return outcome;
 }

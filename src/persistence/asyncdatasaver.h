@@ -19,7 +19,7 @@ class SecretCodec;
 // Saves the model without holding up the window. The calling (GUI) thread
 // only takes a snapshot of the model, which shares every list with it and
 // so copies no record; building the JSON, writing the ".tmp" save file,
-// the backup copy and putting the file in place happen on one worker
+// putting the file in place and the backup copy happen on one worker
 // thread. Saves run one at a time in the order asked; a save still waiting
 // for its turn is replaced by a newer one of the same file, so the newest
 // content always wins and nothing is written twice for nothing.
@@ -43,8 +43,8 @@ class AsyncDataSaver : public QObject
 public:
     struct Request {
         QString targetPath;
-        // Auto-save: copy the save file into the backup folder before it
-        // is put in place, and prune the folder to the limit.
+        // Auto-save: copy the saved file into the backup folder once it is
+        // in place, and prune the folder to the limit.
         bool withBackup = false;
         QString backupFolder;
         int backupLimit = 10;

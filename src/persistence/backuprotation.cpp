@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 #ifdef Q_OS_LINUX
@@ -142,6 +144,32 @@ bool BackupRotation::fileHoldsData(const QString &path)
     return JsonOutline::ofFile(path, &outline) && outline.isWholeObject() && outline.holdsData();
 }
 
+namespace {
+
+// Deletes the oldest copies beyond `limit`, never the one just made.
+bool pruneOldest(BackupRotation::Result &result, const QString &folder, int limit, bool savedHoldsData)
+{
+    const QString copyPath = result.copyPath;
+    QFileInfoList copies = BackupRotation::listBackups(folder);
+    std::reverse(copies.begin(), copies.end()); // oldest first
+    int excess = int(copies.size()) - std::max(limit, 1);
+    for (const QFileInfo &copy : copies) {
+        if (excess <= 0)
+            break;
+        if (copy.absoluteFilePath() == QFileInfo(copyPath).absoluteFilePath())
+            continue;
+        if (!savedHoldsData && BackupRotation::fileHoldsData(copy.absoluteFilePath()))
+            continue;
+        // A copy that cannot be deleted stays; the next one is tried.
+        if (QFile::remove(copy.absoluteFilePath()))
+            result.removed << copy.absoluteFilePath();
+        --excess;
+    }
+    return true;
+}
+
+} // namespace
+
 bool BackupRotation::holdsData(const ModelData &content)
 {
     return !content.rooms.isEmpty() || !content.bookings.isEmpty();
@@ -254,40 +282,34 @@ BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile,
         }
         return true;
     };
-    QString reason;
-    if (!AtomicFile::writeStreamed(copyPath, copyPieces, &reason)) {
-        result.error = sourceError.isEmpty() ? tr("Backup-Kopie konnte nicht angelegt werden: %1").arg(reason)
-                                             : sourceError;
-        return result;
+    // The copy did not exist; should memory run out once it does, it goes
+    // again, removed without allocating.
+    const QByteArray copyName = QFile::encodeName(copyPath);
+    try {
+        QString reason;
+        if (!AtomicFile::writeStreamed(copyPath, copyPieces, &reason)) {
+            result.error = sourceError.isEmpty() ? tr("Backup-Kopie konnte nicht angelegt werden: %1").arg(reason)
+                                                 : sourceError;
+            return result;
+        }
+        if (const ReadBackHook &hook = readBackHook())
+            hook(copyPath);
+        // The copy as it lies in the folder, once, against what was written.
+        WrittenBytes readBack;
+        if (!WrittenBytes::ofFile(copyPath, &readBack) || readBack != saved.bytes) {
+            QFile::remove(copyPath);
+            result.error = tr("Backup-Kopie stimmt nicht mit der gespeicherten Datei überein: %1").arg(copyPath);
+            return result;
+        }
+        result.copyPath = copyPath;
+    } catch (...) {
+        std::remove(copyName.constData());
+        throw;
     }
-    if (const ReadBackHook &hook = readBackHook())
-        hook(copyPath);
-    // The copy as it lies in the folder, once, against what was written.
-    WrittenBytes readBack;
-    if (!WrittenBytes::ofFile(copyPath, &readBack) || readBack != saved.bytes) {
-        QFile::remove(copyPath);
-        result.error = tr("Backup-Kopie stimmt nicht mit der gespeicherten Datei überein: %1").arg(copyPath);
-        return result;
-    }
-    const bool savedHoldsData = saved.holdsData;
-    result.copyPath = copyPath;
     result.ok = true;
-
-    QFileInfoList copies = listBackups(folder);
-    std::reverse(copies.begin(), copies.end()); // oldest first
-    int excess = int(copies.size()) - std::max(limit, 1);
-    for (const QFileInfo &copy : copies) {
-        if (excess <= 0)
-            break;
-        if (copy.absoluteFilePath() == QFileInfo(copyPath).absoluteFilePath())
-            continue;
-        if (!savedHoldsData && fileHoldsData(copy.absoluteFilePath()))
-            continue;
-        // A copy that cannot be deleted stays; the next one is tried.
-        if (QFile::remove(copy.absoluteFilePath()))
-            result.removed << copy.absoluteFilePath();
-        --excess;
-    }
+    // The copy is made; pruning that runs out of memory stops, and the
+    // next backup prunes again.
+    LoadLimits::guarded([&] { return pruneOldest(result, folder, limit, saved.holdsData); }, [] { return false; });
     return result;
 }
 

@@ -533,14 +533,16 @@ QString JsonPersistence::findLinkedZqdb(const QString &dataFilePath)
     if (dataFilePath.isEmpty())
         return QString();
     const QString folder = QFileInfo(dataFilePath).absolutePath();
-    const QStringList candidates = {folder + QStringLiteral("/backups"),
-                                    QDir::cleanPath(folder + QStringLiteral("/../backups")), folder};
+    // Not from initializer lists: their allocation goes unchecked.
+    QStringList candidates;
+    candidates << folder + QStringLiteral("/backups") << QDir::cleanPath(folder + QStringLiteral("/../backups"))
+               << folder;
     for (const QString &candidate : candidates) {
         const QDir dir(candidate);
         if (!dir.exists())
             continue;
         const QFileInfoList matches =
-            dir.entryInfoList({QStringLiteral("*.zqdb")}, QDir::Files, QDir::Time);
+            dir.entryInfoList(QStringList(QStringLiteral("*.zqdb")), QDir::Files, QDir::Time);
         if (!matches.isEmpty())
             return matches.first().absoluteFilePath();
     }

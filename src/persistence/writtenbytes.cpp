@@ -86,25 +86,36 @@ bool WrittenBytes::readPieces(QFile &file, const Take &take, QString *reason)
         return false;
     };
     // Windows of bounded size: a large file takes no address space of its
-    // size, which may be short under a cap.
+    // size, which may be short under a cap. Mapped by the system's own
+    // call: QFile::map keeps a table of its maps whose insert cannot fail
+    // cleanly when memory runs out.
     const qint64 size = file.size();
     qint64 at = file.pos();
-    while (at < size) {
-        const qint64 window = std::min(size - at, kMapWindowBytes);
-        uchar *mapped = file.map(at, window);
-        if (!mapped)
-            break;
 #ifdef Q_OS_LINUX
-        ::madvise(reinterpret_cast<void *>(quintptr(mapped) & ~quintptr(4095)), size_t(window), MADV_SEQUENTIAL);
-#endif
+    const int handle = file.handle();
+    while (handle >= 0 && at < size) {
+        const qint64 window = std::min(size - at, kMapWindowBytes);
+        // Windows start on a page, as the system asks.
+        const qint64 start = at & ~qint64(4095);
+        const size_t length = size_t(window + (at - start));
+        void *mapped = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, handle, off_t(start));
+        if (mapped == MAP_FAILED)
+            break;
+        struct Unmap {
+            void *address;
+            size_t length;
+            ~Unmap() { ::munmap(address, length); }
+        } unmap{mapped, length};
+        ::madvise(mapped, length, MADV_SEQUENTIAL);
+        const char *data = static_cast<const char *>(mapped) + (at - start);
         bool going = true;
         for (qint64 done = 0; going && done < window; done += kSumPieceBytes)
-            going = take(reinterpret_cast<const char *>(mapped) + done, std::min(kSumPieceBytes, window - done));
-        file.unmap(mapped);
+            going = take(data + done, std::min(kSumPieceBytes, window - done));
         if (!going)
             return false;
         at += window;
     }
+#endif
     // The rest when a window could not be mapped, and what the file may
     // have grown by since it was measured.
     if (!file.seek(at))

@@ -21,6 +21,7 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::newRow("load") << QStringLiteral("load");
         QTest::newRow("save") << QStringLiteral("save");
+        QTest::newRow("auto-save with backup") << QStringLiteral("autosave");
         QTest::newRow("backup") << QStringLiteral("backup");
     }
 

@@ -1,12 +1,13 @@
 // Loads, saves, auto-saves and backs up a data file with one allocation
-// failing at a time, on any thread: nothing may escape, and each failure
-// must leave the model, the file and its backups as they were. Every
-// allocation a run makes is tried when they are few; of more, every k-th
-// and as many more drawn at random (seeded: ALLOC_FAULT_SEED, else a fixed
-// one; ALLOC_FAULT_RUNS runs per step, else 300). TestAllocationFaults runs
-// it. Arguments: "load", "save", "autosave" or "backup", and a data file's
-// path. Prints the runs and their outcomes. Exit 0: every run held; 1: one
-// did not (the reason on stdout); 3: wrong arguments.
+// failing at a time, of any size, on any thread: nothing may escape, and
+// each failure must leave the model, the file and its backups as they
+// were. Every allocation a run makes is tried when they are few; of more,
+// every k-th, as many more drawn at random (seeded: ALLOC_FAULT_SEED, else
+// a fixed one; ALLOC_FAULT_RUNS runs per step, else 64) and the last few.
+// TestAllocationFaults runs it. Arguments: "load", "save", "autosave" or
+// "backup", and a data file's path. Prints the runs and their outcomes.
+// Exit 0: every run held; 1: one did not (the reason on stdout); 3: wrong
+// arguments.
 //
 // "load-threads", "save-threads" and "autosave-threads" do the same with
 // one thread creation failing at a time (threadstartfault), the n-th once
@@ -30,6 +31,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <cerrno>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <cstdio>
@@ -39,6 +41,8 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 extern "C" void *__libc_malloc(std::size_t size);
 extern "C" void *__libc_calloc(std::size_t count, std::size_t size);
@@ -77,19 +81,9 @@ bool inPoolBookkeeping()
     return false;
 }
 
-// Only allocations of some size fail still: a small one that fails in the
-// last steps of a save or a backup leaves a file behind, and the futures
-// that carry a pool thread's work back do not all survive one.
-constexpr std::size_t kLeastSize = 4096;
-constexpr std::size_t kPoolThreadSize = 64 * 1024;
-thread_local const bool onPoolThread = [] {
-    static std::atomic<int> seen{0};
-    return seen.fetch_add(1) > 0;
-}();
-
-bool failsNow(std::size_t size)
+bool failsNow(std::size_t)
 {
-    if (countdown.load(std::memory_order_relaxed) < 0 || size < (onPoolThread ? kPoolThreadSize : kLeastSize))
+    if (countdown.load(std::memory_order_relaxed) < 0)
         return false;
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (countdown.fetch_sub(1) != 0)
@@ -100,6 +94,14 @@ bool failsNow(std::size_t size)
         return false;
     }
     fired = true;
+    // As the system's allocator says it; glibc's thread start relies on it.
+    errno = ENOMEM;
+    // With ALLOC_FAULT_TRACE, where it failed (written without allocating).
+    static const bool trace = std::getenv("ALLOC_FAULT_TRACE") != nullptr;
+    if (trace) {
+        void *frames[48];
+        backtrace_symbols_fd(frames, backtrace(frames, 48), 2);
+    }
     return true;
 }
 
@@ -158,16 +160,18 @@ long runsPerStep()
 {
     bool given = false;
     const int runs = qEnvironmentVariableIntValue("ALLOC_FAULT_RUNS", &given);
-    return given && runs > 1 ? runs : 300;
+    return given && runs > 1 ? runs : 64;
 }
 
-// The allocations to fail: all of them when few, else every k-th of them
-// and as many drawn at random.
+// The allocations to fail: all of them when few, else every k-th of them,
+// as many drawn at random, and the last ones.
+constexpr long kLastAllocations = 32;
+constexpr long kAllWhenFewer = 300;
 std::set<long> allocationsToFail(long total)
 {
     const long perStep = runsPerStep();
     std::set<long> chosen;
-    if (total <= perStep) {
+    if (total <= std::max(perStep, kAllWhenFewer)) {
         for (long n = 0; n < total; ++n)
             chosen.insert(n);
         return chosen;
@@ -184,6 +188,10 @@ std::set<long> allocationsToFail(long total)
     std::uniform_int_distribution<long> pick(0, total - 1);
     for (long i = 0; i < perStep / 2; ++i)
         chosen.insert(pick(random));
+    // The last steps (putting the file in place, removing what is left)
+    // are few allocations among thousands: all of them.
+    for (long n = std::max(0L, total - kLastAllocations); n < total; ++n)
+        chosen.insert(n);
     return chosen;
 }
 
@@ -325,7 +333,7 @@ int saveRunsOnce(const QString &path, const char *name)
         else if (!saved && reason != LoadLimits::outOfMemoryForSave(target))
             run.wrong = QStringLiteral("message: ") + reason;
         else if (QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).size() != 2)
-            run.wrong = QStringLiteral("a file was left beside the target");
+            run.wrong = QStringLiteral("a file was left beside the target: ") + QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).join(QLatin1Char(' '));
         return run;
     });
 }
@@ -458,6 +466,11 @@ bool enlarge(const QString &path)
            && JsonPersistence::saveToFile(larger, path, &error);
 }
 
+int ioPriorityOfThisThread()
+{
+    return int(syscall(SYS_ioprio_get, 1, int(syscall(SYS_gettid))));
+}
+
 // Thread creation that fails, walked by ThreadStartFault::walk.
 template<typename Run>
 int threadRuns(Run run)
@@ -543,9 +556,14 @@ int threadAutoSaveRuns(const QString &path)
         QList<AsyncDataSaver::Outcome> outcomes;
         QObject::connect(&saver, &AsyncDataSaver::saveFinished,
                          [&outcomes](const AsyncDataSaver::Outcome &outcome) { outcomes << outcome; });
+        const int ioPriority = ioPriorityOfThisThread();
         saver.save(store, request);
         saver.waitForIdle();
         fired = ThreadStartFault::disarm();
+        // Written here when the worker did not start: this thread's writes
+        // then yield no longer than the save.
+        if (ioPriorityOfThisThread() != ioPriority)
+            return QStringLiteral("the I/O priority of the asking thread stayed lowered");
         if (outcomes.size() != 1)
             return QStringLiteral("%1 outcomes").arg(outcomes.size());
         const AsyncDataSaver::Outcome first = outcomes.first();
