@@ -207,6 +207,8 @@ void BookingDialog::refreshAllTabs()
         if (*page)
             (*page)->deleteLater();
     }
+    // What follows the stay must not reach the old page's widgets.
+    forgetServicesPage();
 
     servicesTab = lazyPage(&BookingDialog::createServicesTab);
     guestsTab = lazyPage(&BookingDialog::createGuestsTab);

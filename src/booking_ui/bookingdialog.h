@@ -17,6 +17,7 @@ class BookingPaymentListModel;
 class BookingServiceListModel;
 class DataStore;
 class ExtraServicesView;
+class LazyPage;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -137,12 +138,27 @@ private:
     QWidget *storedBookingPage(QWidget *parent, bool stored, const QString &unsavedHint, QVBoxLayout **layout);
     QWidget *lazyPage(QWidget *(BookingDialog::*build)(QWidget *));
     QWidget *createServicesTab(QWidget *parent);
+    // "Leistungen" opens on "Unterkunft"; its other pages are made when
+    // turned to or asked for.
+    QWidget *createExtrasPage(QWidget *parent);
+    QWidget *createPaymentsPage(QWidget *parent);
+    QWidget *createCityTaxPage(QWidget *parent);
+    // The services page's widget pointers, null until it is made anew.
+    void forgetServicesPage();
+    // A page inside "Leistungen", made now with the page around it if they
+    // are not yet; null where the booking has no such page.
+    QWidget *builtServicePage(LazyPage *BookingDialog::*page);
+    ExtraServicesView *extrasView();
+    QTableView *paymentsView();
+    QDoubleSpinBox *cityTaxInput();
+    QLabel *cityTaxTotal();
     QWidget *createGuestsTab(QWidget *parent);
     QWidget *createCorrespondenceTab(QWidget *parent);
     QWidget *createOverviewTab(QWidget *parent);
 
     // The services page.
     void refreshServicesTable();
+    void fillCityTax();
     void onAccommodationCellChanged(int row, int column);
     // A typed cell of an extra service; true when it was stored.
     bool editExtraCell(int serviceId, int column, const QString &text);
@@ -278,6 +294,9 @@ private:
     QComboBox *discountModeCombo = nullptr;
     QDoubleSpinBox *discountPercentSpinBox = nullptr;
     QTableWidget *accommodationTable = nullptr;
+    LazyPage *extrasPage = nullptr;
+    LazyPage *paymentsPage = nullptr;
+    LazyPage *cityTaxPage = nullptr;
     ExtraServicesView *extrasTable = nullptr;
     QTableView *downPaymentsTable = nullptr;
     QTableWidget *ageDiscountTable = nullptr;

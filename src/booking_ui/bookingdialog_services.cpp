@@ -14,6 +14,7 @@
 #include "booking_ui/pricetable.h"
 #include "booking_ui/recordview.h"
 #include "ui/forminput.h"
+#include "ui/lazypage.h"
 #include "ui/messageprompt.h"
 #include "booking_ui/paymentdialog.h"
 #include "documents/currencyformat.h"
@@ -119,7 +120,7 @@ QDateTime withDay(const QDateTime &stamp, const QDate &day)
 
 } // namespace
 
-QWidget *BookingDialog::createServicesTab(QWidget *parent)
+void BookingDialog::forgetServicesPage()
 {
     servicesTabs = nullptr;
     updatePriceButton = nullptr;
@@ -127,12 +128,20 @@ QWidget *BookingDialog::createServicesTab(QWidget *parent)
     discountModeCombo = nullptr;
     discountPercentSpinBox = nullptr;
     accommodationTable = nullptr;
+    extrasPage = nullptr;
+    paymentsPage = nullptr;
+    cityTaxPage = nullptr;
     extrasTable = nullptr;
     downPaymentsTable = nullptr;
     ageDiscountTable = nullptr;
     vatCombo = nullptr;
     cityTaxPerNightSpinBox = nullptr;
     cityTaxTotalLabel = nullptr;
+}
+
+QWidget *BookingDialog::createServicesTab(QWidget *parent)
+{
+    forgetServicesPage();
 
     QVBoxLayout *layout = nullptr;
     QWidget *page = storedBookingPage(
@@ -188,45 +197,18 @@ QWidget *BookingDialog::createServicesTab(QWidget *parent)
     columns->addLayout(right, 1);
     servicesTabs->addTab(accommodation, tr("Unterkunft"));
 
-    // "Extraposten/Pakete".
-    QWidget *extras = TabPage::create(servicesTabs);
-    extrasTable = new ExtraServicesView(extrasModel, extras);
-    const auto [addServiceButton, removeServiceButton] =
-        fillListPage(extras, extrasTable, tr("Leistung hinzufügen"), tr("Leistung löschen"));
-    servicesTabs->addTab(extras, QStringLiteral("Extraposten/Pakete"));
-
-    // "Anzahlungen".
-    QWidget *payments = TabPage::create(servicesTabs);
-    // Payments are changed by removing and adding them, never typed into.
-    downPaymentsTable = RecordView::create(paymentsModel, RecordView::Columns::FitContents, payments);
-    const auto [addPaymentButton, removePaymentButton] =
-        fillListPage(payments, downPaymentsTable, tr("Anzahlung hinzufügen"), tr("Anzahlung löschen"));
-    servicesTabs->addTab(payments, tr("Anzahlungen"));
-
-    // "Übernachtungssteuer".
-    QWidget *cityTax = TabPage::create(servicesTabs);
-    auto *cityTaxLayout = new QVBoxLayout(cityTax);
-    auto *cityTaxForm = new QFormLayout;
-    cityTaxPerNightSpinBox = new AmountSpinBox(cityTax);
-    cityTaxPerNightSpinBox->setRange(0, 1000);
-    cityTaxPerNightSpinBox->setDecimals(2);
-    cityTaxPerNightSpinBox->setSuffix(QStringLiteral(" €"));
-    cityTaxForm->addRow(tr("Übernachtungssteuer pro Nacht:"), cityTaxPerNightSpinBox);
-    cityTaxTotalLabel = new QLabel(CurrencyFormat::fromDataStore(dataStore).format(0.0), cityTax);
-    cityTaxTotalLabel->setProperty("variant", QStringLiteral("subtitle"));
-    cityTaxForm->addRow(tr("Gesamtsumme:"), cityTaxTotalLabel);
-    cityTaxLayout->addLayout(cityTaxForm);
-    cityTaxLayout->addStretch();
-    servicesTabs->addTab(cityTax, tr("Übernachtungssteuer"));
+    // The other pages are made when turned to, or when something asks for
+    // their widgets.
+    extrasPage = LazyPage::create(servicesTabs, [this](QWidget *inside) { return createExtrasPage(inside); });
+    servicesTabs->addTab(extrasPage, QStringLiteral("Extraposten/Pakete"));
+    paymentsPage = LazyPage::create(servicesTabs, [this](QWidget *inside) { return createPaymentsPage(inside); });
+    servicesTabs->addTab(paymentsPage, tr("Anzahlungen"));
+    cityTaxPage = LazyPage::create(servicesTabs, [this](QWidget *inside) { return createCityTaxPage(inside); });
+    servicesTabs->addTab(cityTaxPage, tr("Übernachtungssteuer"));
     layout->addWidget(servicesTabs);
 
     connect(updatePriceButton, &QPushButton::clicked, this, &BookingDialog::updatePriceFromRoomType);
     connect(vatCombo, &QComboBox::currentIndexChanged, this, &BookingDialog::onVatRateChanged);
-    connect(removeServiceButton, &QPushButton::clicked, this, &BookingDialog::removeSelectedService);
-    connect(addServiceButton, &QPushButton::clicked, this, &BookingDialog::addService);
-    connect(addPaymentButton, &QPushButton::clicked, this, &BookingDialog::addPayment);
-    connect(removePaymentButton, &QPushButton::clicked, this, &BookingDialog::removeSelectedPayment);
-    connect(cityTaxPerNightSpinBox, &QDoubleSpinBox::valueChanged, this, &BookingDialog::onCityTaxChanged);
     connect(accommodationTable, &QTableWidget::cellChanged, this, &BookingDialog::onAccommodationCellChanged);
     connect(ageDiscountTable, &QTableWidget::cellChanged, this, &BookingDialog::onAgeDiscountCellChanged);
 
@@ -234,10 +216,96 @@ QWidget *BookingDialog::createServicesTab(QWidget *parent)
     return page;
 }
 
+QWidget *BookingDialog::createExtrasPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    extrasTable = new ExtraServicesView(extrasModel, page);
+    const auto [add, remove] = fillListPage(page, extrasTable, tr("Leistung hinzufügen"), tr("Leistung löschen"));
+    connect(add, &QPushButton::clicked, this, &BookingDialog::addService);
+    connect(remove, &QPushButton::clicked, this, &BookingDialog::removeSelectedService);
+    return page;
+}
+
+QWidget *BookingDialog::createPaymentsPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    // Payments are changed by removing and adding them, never typed into.
+    downPaymentsTable = RecordView::create(paymentsModel, RecordView::Columns::FitContents, page);
+    const auto [add, remove] =
+        fillListPage(page, downPaymentsTable, tr("Anzahlung hinzufügen"), tr("Anzahlung löschen"));
+    connect(add, &QPushButton::clicked, this, &BookingDialog::addPayment);
+    connect(remove, &QPushButton::clicked, this, &BookingDialog::removeSelectedPayment);
+    return page;
+}
+
+QWidget *BookingDialog::createCityTaxPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *cityTaxLayout = new QVBoxLayout(page);
+    auto *cityTaxForm = new QFormLayout;
+    cityTaxPerNightSpinBox = new AmountSpinBox(page);
+    cityTaxPerNightSpinBox->setRange(0, 1000);
+    cityTaxPerNightSpinBox->setDecimals(2);
+    cityTaxPerNightSpinBox->setSuffix(QStringLiteral(" €"));
+    cityTaxForm->addRow(tr("Übernachtungssteuer pro Nacht:"), cityTaxPerNightSpinBox);
+    cityTaxTotalLabel = new QLabel(CurrencyFormat::fromDataStore(dataStore).format(0.0), page);
+    cityTaxTotalLabel->setProperty("variant", QStringLiteral("subtitle"));
+    cityTaxForm->addRow(tr("Gesamtsumme:"), cityTaxTotalLabel);
+    cityTaxLayout->addLayout(cityTaxForm);
+    cityTaxLayout->addStretch();
+    fillCityTax();
+    connect(cityTaxPerNightSpinBox, &QDoubleSpinBox::valueChanged, this, &BookingDialog::onCityTaxChanged);
+    return page;
+}
+
+QWidget *BookingDialog::builtServicePage(LazyPage *BookingDialog::*page)
+{
+    if (auto *services = qobject_cast<LazyPage *>(servicesTab))
+        services->content();
+    return this->*page ? (this->*page)->content() : nullptr;
+}
+
+ExtraServicesView *BookingDialog::extrasView()
+{
+    builtServicePage(&BookingDialog::extrasPage);
+    return extrasTable;
+}
+
+QTableView *BookingDialog::paymentsView()
+{
+    builtServicePage(&BookingDialog::paymentsPage);
+    return downPaymentsTable;
+}
+
+QDoubleSpinBox *BookingDialog::cityTaxInput()
+{
+    builtServicePage(&BookingDialog::cityTaxPage);
+    return cityTaxPerNightSpinBox;
+}
+
+QLabel *BookingDialog::cityTaxTotal()
+{
+    builtServicePage(&BookingDialog::cityTaxPage);
+    return cityTaxTotalLabel;
+}
+
+void BookingDialog::fillCityTax()
+{
+    if (!editMode || !dataStore || !cityTaxPerNightSpinBox || !cityTaxTotalLabel)
+        return;
+    {
+        const QSignalBlocker blocker(cityTaxPerNightSpinBox);
+        cityTaxPerNightSpinBox->setValue(booking.cityTaxPerNight());
+    }
+    const qint64 persons = std::max<qint64>(1, qint64(booking.adults) + booking.children);
+    const qint64 cityTax = Money::multiplyCents(
+        Money::multiplyCents(booking.city_tax_per_night, std::max(1, booking.nights())), persons);
+    cityTaxTotalLabel->setText(CurrencyFormat::fromDataStore(dataStore).format(Money::toEuros(cityTax)));
+}
+
 void BookingDialog::refreshServicesTable()
 {
-    if (!editMode || !dataStore || !accommodationTable || !ageDiscountTable || !vatCombo || !cityTaxPerNightSpinBox
-        || !cityTaxTotalLabel || updatingServices)
+    if (!editMode || !dataStore || !accommodationTable || !ageDiscountTable || !vatCombo || updatingServices)
         return;
     updatingServices = true;
 
@@ -271,21 +339,17 @@ void BookingDialog::refreshServicesTable()
     TableStyleHelpers::fillVatRateCombo(vatCombo, dataStore->reference().vatRates());
     TableStyleHelpers::selectVatRate(vatCombo, rate);
 
-    // 4. City tax of the whole stay.
-    {
-        const QSignalBlocker blocker(cityTaxPerNightSpinBox);
-        cityTaxPerNightSpinBox->setValue(booking.cityTaxPerNight());
-    }
-    const qint64 persons = std::max<qint64>(1, qint64(booking.adults) + booking.children);
-    const qint64 cityTax = Money::multiplyCents(
-        Money::multiplyCents(booking.city_tax_per_night, std::max(1, booking.nights())), persons);
-    cityTaxTotalLabel->setText(CurrencyFormat::fromDataStore(dataStore).format(Money::toEuros(cityTax)));
+    // 4. City tax of the whole stay, once its page is made.
+    fillCityTax();
 
     updatingServices = false;
 }
 
 void BookingDialog::showRefusedCell(QTableView *table, int row, int column)
 {
+    // A page not yet made has no cell to point at; the refusal stands all the same.
+    if (!table)
+        return;
     const QRect cell = table->visualRect(table->model()->index(row, column));
     QToolTip::showText(table->viewport()->mapToGlobal(cell.bottomLeft()), AmountSpinBox::refusedHint(), table);
 }

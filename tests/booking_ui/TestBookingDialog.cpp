@@ -136,6 +136,8 @@ private slots:
     void priceUnitsOfStayAndServices();
     void vatAndCityTax();
     void servicesAndPaymentsThroughTheButtons();
+    void pagesNeverVisitedKeepTheirData_data();
+    void pagesNeverVisitedKeepTheirData();
     void newExtraProposesThePersons_data();
     void newExtraProposesThePersons();
     void saveHonoursTheMovePermission_data();
@@ -1576,8 +1578,8 @@ void TestBookingDialog::recordChangedElsewhereKeepsTheView()
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
     openEveryPage(dialog);
-    QTableView *view = list == 0   ? dialog.extrasTable
-                       : list == 1 ? dialog.downPaymentsTable
+    QTableView *view = list == 0   ? dialog.extrasView()
+                       : list == 1 ? dialog.paymentsView()
                        : list == 2 ? dialog.correspondenceTable
                                    : dialog.additionalGuestsTable;
     auto *model = qobject_cast<RecordTableModel *>(view->model());
@@ -1634,6 +1636,7 @@ void TestBookingDialog::extraServiceCells()
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
     openEveryPage(dialog);
+    QVERIFY(dialog.extrasView()); // the cells are typed into the page's view
     QCOMPARE(dialog.extrasModel->rowCount(), 1);
     QCOMPARE(dialog.extrasModel->idAt(0), service.id);
 
@@ -1643,7 +1646,7 @@ void TestBookingDialog::extraServiceCells()
     QCOMPARE(stored.discount_amount, discount);
     QCOMPARE(stored.from_date, from);
     QCOMPARE(stored.description, description);
-    QTRY_COMPARE(cellText(dialog.extrasTable, 0, column), cell);
+    QTRY_COMPARE(cellText(dialog.extrasView(), 0, column), cell);
 }
 
 void TestBookingDialog::ageDiscountCells_data()
@@ -1707,7 +1710,7 @@ void TestBookingDialog::priceUnitsOfStayAndServices()
     // The unit of a service row right after its price was edited keeps
     // the edited price.
     dialog.extrasModel->setData(dialog.extrasModel->index(0, 2), QStringLiteral("12,00"));
-    auto *serviceUnit = qobject_cast<QComboBox *>(dialog.extrasTable->indexWidget(dialog.extrasModel->index(0, 4)));
+    auto *serviceUnit = qobject_cast<QComboBox *>(dialog.extrasView()->indexWidget(dialog.extrasModel->index(0, 4)));
     QCOMPARE(serviceUnit->currentText(), QStringLiteral("Pauschale"));
     serviceUnit->setCurrentText(QStringLiteral("pro Nacht"));
     const Service stored = store->records().servicesForBooking(stay.id).first();
@@ -1754,7 +1757,7 @@ void TestBookingDialog::newExtraProposesThePersons()
     dialog.addService();
     QCOMPARE(store->records().servicesForBooking(stay.id).size(), 1);
     QCOMPARE(store->records().servicesForBooking(stay.id).first().quantity, quantity);
-    QCOMPARE(cellText(dialog.extrasTable, 0, BookingServiceListModel::Quantity), QString::number(quantity));
+    QCOMPARE(cellText(dialog.extrasView(), 0, BookingServiceListModel::Quantity), QString::number(quantity));
 
     // The quantity cell stores a whole number of one or more.
     QVERIFY(dialog.extrasModel->setData(dialog.extrasModel->index(0, BookingServiceListModel::Quantity),
@@ -1763,7 +1766,7 @@ void TestBookingDialog::newExtraProposesThePersons()
     QVERIFY(!dialog.extrasModel->setData(dialog.extrasModel->index(0, BookingServiceListModel::Quantity),
                                          QStringLiteral("0")));
     QCOMPARE(store->records().servicesForBooking(stay.id).first().quantity, 7);
-    QTRY_COMPARE(cellText(dialog.extrasTable, 0, BookingServiceListModel::Quantity), QStringLiteral("7"));
+    QTRY_COMPARE(cellText(dialog.extrasView(), 0, BookingServiceListModel::Quantity), QStringLiteral("7"));
 }
 
 void TestBookingDialog::vatAndCityTax()
@@ -1792,14 +1795,97 @@ void TestBookingDialog::vatAndCityTax()
     dialog.vatCombo->setCurrentIndex(dialog.vatCombo->findData(7.0));
     QCOMPARE(dialog.workingBooking().vat_rate, 7.0);
 
-    QCOMPARE(dialog.cityTaxTotalLabel->text(), QStringLiteral("0,00 €"));
-    dialog.cityTaxPerNightSpinBox->setValue(2.5);
+    QCOMPARE(dialog.cityTaxTotal()->text(), QStringLiteral("0,00 €"));
+    dialog.cityTaxInput()->setValue(2.5);
     QCOMPARE(dialog.workingBooking().city_tax_per_night, 250);
-    QCOMPARE(dialog.cityTaxTotalLabel->text(), QStringLiteral("22,50 €")); // 3 nights, 3 persons
+    QCOMPARE(dialog.cityTaxTotal()->text(), QStringLiteral("22,50 €")); // 3 nights, 3 persons
     dialog.acceptBooking();
     const Booking *saved = store->bookingService().bookingById(stay.id);
     QCOMPARE(saved->vat_rate, 7.0);
     QCOMPARE(saved->city_tax_per_night, 250);
+}
+
+void TestBookingDialog::pagesNeverVisitedKeepTheirData_data()
+{
+    // The pages turned to before Save, by tab text; "Leistungen > ..." is
+    // a page inside "Leistungen".
+    QTest::addColumn<QStringList>("visited");
+    const QString extras = QStringLiteral("Leistungen > Extraposten/Pakete");
+    const QString payments = QStringLiteral("Leistungen > Anzahlungen");
+    const QString cityTax = QStringLiteral("Leistungen > Übernachtungssteuer");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("Leistungen on its first page") << QStringList{QStringLiteral("Leistungen")};
+    QTest::newRow("all but the city tax") << QStringList{QStringLiteral("Leistungen"), extras, payments};
+    QTest::newRow("city tax alone") << QStringList{QStringLiteral("Leistungen"), cityTax};
+    QTest::newRow("every page") << QStringList{QStringLiteral("Leistungen"), extras, payments, cityTax,
+                                               QStringLiteral("Gäste / Gruppe"), QStringLiteral("Schriftverkehr"),
+                                               QStringLiteral("Überblick")};
+}
+
+void TestBookingDialog::pagesNeverVisitedKeepTheirData()
+{
+    QFETCH(QStringList, visited);
+    Booking stay = storedStay(QDate(2027, 3, 1), 3, 50.0);
+    stay.adults = 2;
+    stay.children = 1;
+    stay.vat_rate = 7.0;
+    stay.setCityTaxPerNight(2.5);
+    stay.child_discount_rate = 15.0;
+    stay.price_unit = Booking::priceUnits().last();
+    QVERIFY(store->bookingService().updateBooking(stay));
+    storedService(stay.id, 12.5);
+    Payment payment;
+    payment.booking_id = stay.id;
+    payment.setAmount(40.0);
+    payment.notes = QStringLiteral("Anzahlung bar");
+    store->records().addPayment(payment);
+    const Booking before = *store->bookingService().bookingById(stay.id);
+    const QList<Service> servicesBefore = store->records().servicesForBooking(stay.id);
+    const QList<Payment> paymentsBefore = store->records().paymentsForBooking(stay.id);
+
+    BookingDialog dialog(store.get(), &before, nullptr, services);
+    prompts->attach(&dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const auto turnTo = [](QTabWidget *tabs, const QString &text) {
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (tabs->tabText(i) == text) {
+                tabs->setCurrentIndex(i);
+                return true;
+            }
+        return false;
+    };
+    for (const QString &page : visited) {
+        const QString inner = page.section(QStringLiteral(" > "), 1);
+        QVERIFY2(inner.isEmpty() ? turnTo(dialog.tabWidget, page) : turnTo(dialog.servicesTabs, inner),
+                 qPrintable(page));
+    }
+    // Pages not turned to are not made.
+    const std::pair<LazyPage *, QString> inside[] = {
+        {dialog.extrasPage, QStringLiteral("Leistungen > Extraposten/Pakete")},
+        {dialog.paymentsPage, QStringLiteral("Leistungen > Anzahlungen")},
+        {dialog.cityTaxPage, QStringLiteral("Leistungen > Übernachtungssteuer")},
+    };
+    for (const auto &[page, name] : inside)
+        if (page)
+            QCOMPARE(page->isBuilt(), visited.contains(name));
+
+    dialog.acceptBooking();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const Booking *saved = store->bookingService().bookingById(stay.id);
+    QVERIFY(saved);
+    QCOMPARE(saved->vat_rate, 7.0);
+    QCOMPARE(saved->city_tax_per_night, 250);
+    QCOMPARE(saved->child_discount_rate, 15.0);
+    QCOMPARE(saved->price_unit, before.price_unit);
+    QCOMPARE(saved->price_per_night, before.price_per_night);
+    QCOMPARE(saved->adults, 2);
+    QCOMPARE(saved->children, 1);
+    Booking expected = before;
+    expected.updated_at = saved->updated_at;
+    QVERIFY(*saved == expected);
+    QVERIFY(store->records().servicesForBooking(stay.id) == servicesBefore);
+    QVERIFY(store->records().paymentsForBooking(stay.id) == paymentsBefore);
 }
 
 void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
@@ -1809,6 +1895,9 @@ void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
     BookingDialog dialog(store.get(), &stay, nullptr, services);
     prompts->attach(&dialog);
     openEveryPage(dialog);
+    // The pages inside "Leistungen" that hold the buttons.
+    dialog.extrasView();
+    dialog.paymentsView();
     auto button = [&dialog](const QString &text) {
         for (QPushButton *candidate : dialog.servicesTab->findChildren<QPushButton *>())
             if (candidate->text() == text)
@@ -1851,7 +1940,7 @@ void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
     // Its own rate, the full one unless chosen otherwise, not the stay's.
     QCOMPARE(services.first().vatRateFor(7.0), 19.0);
     QCOMPARE(dialog.extrasModel->rowCount(), 1);
-    QCOMPARE(cellText(dialog.extrasTable, 0, 5), QStringLiteral("Parkplatz - Tiefgarage"));
+    QCOMPARE(cellText(dialog.extrasView(), 0, 5), QStringLiteral("Parkplatz - Tiefgarage"));
 
     // The payment form offers what is open of stay and extras, and the
     // house's default method.
@@ -1864,17 +1953,17 @@ void TestBookingDialog::servicesAndPaymentsThroughTheButtons()
     button(QStringLiteral("Anzahlung hinzufügen"))->click();
     QCOMPARE(store->records().paymentsForBooking(stay.id).size(), 1);
     QCOMPARE(dialog.paymentsModel->rowCount(), 1);
-    QCOMPARE(cellText(dialog.downPaymentsTable, 0, 1), QStringLiteral("40,00 €"));
-    QCOMPARE(cellText(dialog.downPaymentsTable, 0, 2), QStringLiteral("Bar"));
+    QCOMPARE(cellText(dialog.paymentsView(), 0, 1), QStringLiteral("40,00 €"));
+    QCOMPARE(cellText(dialog.paymentsView(), 0, 2), QStringLiteral("Bar"));
 
     // Removing needs a current row.
     button(QStringLiteral("Anzahlung löschen"))->click();
     QCOMPARE(store->records().paymentsForBooking(stay.id).size(), 1);
-    dialog.downPaymentsTable->setCurrentIndex(dialog.paymentsModel->index(0, 0));
+    dialog.paymentsView()->setCurrentIndex(dialog.paymentsModel->index(0, 0));
     button(QStringLiteral("Anzahlung löschen"))->click();
     QVERIFY(store->records().paymentsForBooking(stay.id).isEmpty());
     QCOMPARE(dialog.paymentsModel->rowCount(), 0);
-    dialog.extrasTable->setCurrentIndex(dialog.extrasModel->index(0, 5));
+    dialog.extrasView()->setCurrentIndex(dialog.extrasModel->index(0, 5));
     button(QStringLiteral("Leistung löschen"))->click();
     QVERIFY(store->records().servicesForBooking(stay.id).isEmpty());
     QCOMPARE(dialog.extrasModel->rowCount(), 0);
