@@ -27,8 +27,11 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -38,6 +41,23 @@ double elapsedMs(const std::function<bool()> &work, bool *ok)
     timer.start();
     *ok = work() && *ok;
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Processor time in ms: of this thread (system time included, where the
+// kernel's copy is counted), and of the children that were waited for.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 } // namespace
@@ -93,22 +113,25 @@ QUELMONT_BENCH(bench_autosave_backup)
     bool ok = true;
     for (const bool busy : {false, true}) {
         auto spinners = BenchTiming::startRound(busy);
-        std::vector<double> cpSynced, backup, saveAlone, saveWithBackup;
+        std::vector<double> cpSynced, backup, saveAlone, saveWithBackup, cpCpu, backupCpu;
         for (int run = 0; run < runs && ok; ++run) {
             {
                 QTemporaryDir target;
                 const QString copy = target.filePath(QStringLiteral("synced.json"));
+                const double cpuBefore = childrenCpuMs();
                 cpSynced.push_back(elapsedMs(
                     [&] {
                         return QProcess::execute(QStringLiteral("cp"), {dataFile, copy}) == 0
                                && QProcess::execute(QStringLiteral("sync"), {copy}) == 0;
                     },
                     &ok));
+                cpCpu.push_back(childrenCpuMs() - cpuBefore);
             }
             {
                 // Into a folder of its own, removed outside the clock as
                 // cp's copy is: the copy alone, no pruning.
                 QTemporaryDir folder;
+                const double cpuBefore = threadCpuMs();
                 backup.push_back(elapsedMs(
                     [&] {
                         const BackupRotation::Result made =
@@ -118,6 +141,7 @@ QUELMONT_BENCH(bench_autosave_backup)
                         return made.ok;
                     },
                     &ok));
+                backupCpu.push_back(threadCpuMs() - cpuBefore);
             }
             clock = clock.addSecs(1);
             saveAlone.push_back(
@@ -139,6 +163,8 @@ QUELMONT_BENCH(bench_autosave_backup)
         std::printf("%s (load at the end %s):\n", when, qPrintable(load));
         BenchTiming::report("cp and sync of the data file", cpSynced);
         BenchTiming::report("auto-save's backup copy", backup);
+        std::printf("processor time, median: cp and sync %.0f ms, backup copy %.0f ms\n",
+                    BenchTiming::median(cpCpu), BenchTiming::median(backupCpu));
         BenchTiming::report("auto-save without backup", saveAlone);
         BenchTiming::report("auto-save with backup", saveWithBackup);
         const double ratio = BenchTiming::median(backup) / BenchTiming::median(cpSynced);
