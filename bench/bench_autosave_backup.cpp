@@ -1,11 +1,12 @@
 // The auto-save's backup copy of the ten-year fixture's data file beside
 // `cp` and `sync` of the same file, in turns in the same run (at most as
 // long), and the whole auto-save with and without its backup (which also
-// prunes the oldest copy). Calm, then
-// with 8 busy processes beside; run it under `taskset -c 0,1` for two
-// cores. The copy is checked against the writer's size and sum as the
-// auto-save gives them. "--file <path>": that data file instead of the
-// built fixture (bench_persistence --keep leaves one).
+// prunes the oldest copy). Calm, then with 8 busy processes beside; run
+// it under `taskset -c 0,1` for two cores, where the processor time of
+// each copy (printed beside) decides the race. The copy is checked against
+// the writer's size and sum as the auto-save gives them. "--file <path>":
+// that data file instead of the built fixture (bench_persistence --keep
+// leaves one).
 
 #include "benchmain.h"
 #include "benchtiming.h"
