@@ -1,11 +1,12 @@
 // The auto-save's backup copy of the ten-year fixture's data file beside
 // `cp` and `sync` of the same file, in turns in the same run (at most as
 // long), and the whole auto-save with and without its backup (which also
-// prunes the oldest copy). Calm, then
-// with 8 busy processes beside; run it under `taskset -c 0,1` for two
-// cores. The copy is checked against the writer's size and sum as the
-// auto-save gives them. "--file <path>": that data file instead of the
-// built fixture (bench_persistence --keep leaves one).
+// prunes the oldest copy). Calm, then with 8 busy processes beside; run
+// it under `taskset -c 0,1` for two cores, where the processor time of
+// each copy (printed beside) decides the race. The copy is checked against
+// the writer's size and sum as the auto-save gives them. "--file <path>":
+// that data file instead of the built fixture (bench_persistence --keep
+// leaves one).
 
 #include "benchmain.h"
 #include "benchtiming.h"
@@ -27,8 +28,11 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -38,6 +42,23 @@ double elapsedMs(const std::function<bool()> &work, bool *ok)
     timer.start();
     *ok = work() && *ok;
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Processor time in ms: of this thread (system time included, where the
+// kernel's copy is counted), and of the children that were waited for.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 } // namespace
@@ -93,22 +114,25 @@ QUELMONT_BENCH(bench_autosave_backup)
     bool ok = true;
     for (const bool busy : {false, true}) {
         auto spinners = BenchTiming::startRound(busy);
-        std::vector<double> cpSynced, backup, saveAlone, saveWithBackup;
+        std::vector<double> cpSynced, backup, saveAlone, saveWithBackup, cpCpu, backupCpu;
         for (int run = 0; run < runs && ok; ++run) {
             {
                 QTemporaryDir target;
                 const QString copy = target.filePath(QStringLiteral("synced.json"));
+                const double cpuBefore = childrenCpuMs();
                 cpSynced.push_back(elapsedMs(
                     [&] {
                         return QProcess::execute(QStringLiteral("cp"), {dataFile, copy}) == 0
                                && QProcess::execute(QStringLiteral("sync"), {copy}) == 0;
                     },
                     &ok));
+                cpCpu.push_back(childrenCpuMs() - cpuBefore);
             }
             {
                 // Into a folder of its own, removed outside the clock as
                 // cp's copy is: the copy alone, no pruning.
                 QTemporaryDir folder;
+                const double cpuBefore = threadCpuMs();
                 backup.push_back(elapsedMs(
                     [&] {
                         const BackupRotation::Result made =
@@ -118,6 +142,7 @@ QUELMONT_BENCH(bench_autosave_backup)
                         return made.ok;
                     },
                     &ok));
+                backupCpu.push_back(threadCpuMs() - cpuBefore);
             }
             clock = clock.addSecs(1);
             saveAlone.push_back(
@@ -139,6 +164,8 @@ QUELMONT_BENCH(bench_autosave_backup)
         std::printf("%s (load at the end %s):\n", when, qPrintable(load));
         BenchTiming::report("cp and sync of the data file", cpSynced);
         BenchTiming::report("auto-save's backup copy", backup);
+        std::printf("processor time, median: cp and sync %.0f ms, backup copy %.0f ms\n",
+                    BenchTiming::median(cpCpu), BenchTiming::median(backupCpu));
         BenchTiming::report("auto-save without backup", saveAlone);
         BenchTiming::report("auto-save with backup", saveWithBackup);
         const double ratio = BenchTiming::median(backup) / BenchTiming::median(cpSynced);

@@ -21,6 +21,8 @@
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -52,6 +54,93 @@ BackupRotation::ReadBackHook &readBackHook()
     static BackupRotation::ReadBackHook hook;
     return hook;
 }
+
+#ifdef Q_OS_LINUX
+enum class Unnamed { Made, Refused, Unavailable };
+
+// The copy made by the kernel into a file of the folder that has no name
+// yet (as `cp` copies: the bytes never pass through here), read back
+// once while the disk writes it, and named only when it holds what the
+// writer wrote. A copy cut off by a crash or found wrong is never seen in
+// the folder. Unavailable where the system or file system lacks a part of
+// it; nothing is then left behind.
+Unnamed copyUnnamed(QFile &source, const WrittenBytes &written, const QString &folder, const QDateTime &now,
+                    QString *copyPath, QString *error)
+{
+    static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+    if (!procFds || source.handle() < 0)
+        return Unnamed::Unavailable;
+    const QByteArray folderName = QFile::encodeName(folder);
+    const int out = ::open(folderName.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (out < 0)
+        return Unnamed::Unavailable;
+    struct Close {
+        int handle;
+        ~Close() { ::close(handle); }
+    } closeOut{out};
+    // Owner-only whatever the process's mask.
+    ::fchmod(out, 0600);
+    const QString linked = QStringLiteral("/proc/self/fd/%1").arg(out);
+    const QString sourcePath = source.fileName();
+
+    QString name = QDir(folder).filePath(BackupRotation::backupFileName(now));
+    const auto refuse = [&](int code) {
+        *error = BackupRotation::tr("Backup-Kopie konnte nicht angelegt werden: %1 (%2)")
+                     .arg(name, FileErrorText::forCode(code));
+        return Unnamed::Refused;
+    };
+    loff_t from = 0;
+    loff_t to = 0;
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(source.handle(), &from, out, &to, size_t(kWriteBackBytes), 0);
+        if (copied < 0) {
+            const int code = errno;
+            if (code == EINTR)
+                continue;
+            if (code == EXDEV || code == ENOSYS || code == EINVAL || code == EOPNOTSUPP || code == EBADF)
+                return Unnamed::Unavailable;
+            return refuse(code);
+        }
+        if (copied == 0)
+            break;
+        ::sync_file_range(out, to - copied, copied, SYNC_FILE_RANGE_WRITE);
+    }
+
+    if (const BackupRotation::ReadBackHook &hook = readBackHook())
+        hook(linked);
+    // Read back while the disk still writes; the sync then waits for
+    // little more than the last pieces.
+    WrittenBytes readBack;
+    const bool read = WrittenBytes::ofFile(linked, &readBack);
+    if (!read || readBack != written) {
+        // The source changed since its writer wrote it, or the copy reads
+        // back otherwise: which of them is told apart only here.
+        WrittenBytes source;
+        if (WrittenBytes::ofFile(sourcePath, &source) && source != written)
+            *error = BackupRotation::tr("Gespeicherte Datei hat sich seit dem Schreiben verändert: %1")
+                         .arg(sourcePath);
+        else
+            *error = BackupRotation::tr("Backup-Kopie stimmt nicht mit der gespeicherten Datei überein: %1").arg(name);
+        return Unnamed::Refused;
+    }
+    if (::fsync(out) != 0)
+        return refuse(errno);
+
+    // Never over an existing copy: a copy of the same second gets the
+    // next sequence number.
+    const QByteArray linkedName = QFile::encodeName(linked);
+    for (int sequence = 2;; ++sequence) {
+        const QByteArray target = QFile::encodeName(name);
+        if (::linkat(AT_FDCWD, linkedName.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+            break;
+        if (errno != EEXIST)
+            return refuse(errno);
+        name = QDir(folder).filePath(BackupRotation::backupFileName(now, sequence));
+    }
+    *copyPath = name;
+    return Unnamed::Made;
+}
+#endif
 
 bool newerFirst(const QFileInfo &a, const QFileInfo &b)
 {
@@ -241,6 +330,13 @@ BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile,
     if (!given && !describe(savedFile, &described, &result.error))
         return result;
     const Saved &saved = given ? *given : described;
+    // The copy is made; pruning that runs out of memory stops, and the
+    // next backup prunes again.
+    const auto pruned = [&] {
+        result.ok = true;
+        LoadLimits::guarded([&] { return pruneOldest(result, folder, limit, saved.holdsData); }, [] { return false; });
+        return result;
+    };
     // Copied a piece at a time and summed on the way: a large house needs
     // no second document in memory, and no second parse. The writer's sum
     // stands for the whole object it wrote, so a saved file cut off or
@@ -252,6 +348,17 @@ BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile,
         return result;
     }
 
+#ifdef Q_OS_LINUX
+    switch (copyUnnamed(source, saved.bytes, folder, now, &result.copyPath, &result.error)) {
+    case Unnamed::Made:
+        return pruned();
+    case Unnamed::Refused:
+        return result;
+    case Unnamed::Unavailable:
+        result.error.clear();
+        break;
+    }
+#endif
     // A copy made in the same second is never written over: the next one
     // gets a sequence number. The writer makes the copy owner-only and
     // names why it failed (a full disk, missing rights).
@@ -306,11 +413,7 @@ BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile,
         std::remove(copyName.constData());
         throw;
     }
-    result.ok = true;
-    // The copy is made; pruning that runs out of memory stops, and the
-    // next backup prunes again.
-    LoadLimits::guarded([&] { return pruneOldest(result, folder, limit, saved.holdsData); }, [] { return false; });
-    return result;
+    return pruned();
 }
 
 QString BackupRotation::restoreNewestReadable(DataStore &store, const QStringList &folders)

@@ -46,6 +46,7 @@ private slots:
     void sumDoesNotDependOnPieces_data();
     void sumDoesNotDependOnPieces();
     void fileSumOverSeveralWindows();
+    void largeCopyIsWholeAndNamedOnceChecked();
     void autoSaveCopyIsCheckedAgainstItsWriter_data();
     void autoSaveCopyIsCheckedAgainstItsWriter();
     void emptyModelNeverPrunesCopiesWithData();
@@ -423,6 +424,42 @@ void TestBackupRotation::fileSumOverSeveralWindows()
     QVERIFY(WrittenBytes::ofFile(path, &read));
     QCOMPARE(read.size, whole.size);
     QCOMPARE(read.checksum, whole.checksum);
+}
+
+// A copy of many pieces and an odd end holds every byte, and stands in
+// the folder under its name only once it read back right: while it is
+// read back, the folder shows nothing of it.
+void TestBackupRotation::largeCopyIsWholeAndNamedOnceChecked()
+{
+    QByteArray bytes(20 * 1024 * 1024 + 12345, Qt::Uninitialized);
+    quint32 state = 7;
+    for (char &c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("b");
+    QVERIFY(QDir().mkpath(folder));
+    const QString saved = dir.filePath("large.json");
+    writeFile(saved, bytes, 0);
+    BackupRotation::Saved written;
+    written.bytes.add(bytes.constData(), bytes.size());
+    written.holdsData = true;
+
+    QStringList seenWhileChecked{"hook not run"};
+    BackupRotation::setBeforeReadBack([&](const QString &) {
+        seenWhileChecked = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    });
+    const BackupRotation::Result result = BackupRotation::writeRotatingBackup(saved, written, folder, 3);
+    BackupRotation::setBeforeReadBack({});
+
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(seenWhileChecked, QStringList());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QFileInfo(result.copyPath).fileName()});
+    QFile copy(result.copyPath);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.readAll() == bytes);
 }
 
 void TestBackupRotation::autoSaveCopyIsCheckedAgainstItsWriter_data()
