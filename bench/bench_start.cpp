@@ -4,14 +4,15 @@
 // each round is a program of its own, started as the desk starts it. It
 // builds the main window as main() does and runs its start: the file is
 // read from the window's building on; the sign-in is answered after a
-// fixed 0.5 s, as a person at the desk would, its password checked on the
-// GUI thread as the sign-in window checks it. Every figure counts from the
+// fixed 0.5 s in the sign-in window, as a person at the desk would, and
+// its password is checked as that window checks it. Every figure counts from the
 // moment the round's process is started, until the calendar has been
 // drawn with the file's rooms and bookings, the start view has settled and
 // the event loop is idle. A heartbeat on the GUI thread from the window's
 // first frame until 10 s after the start holds the longest the loop was
 // held: the hand-over of the read model and the start-up work come inside
-// it; the longest gap beside the password check is printed as well. Each
+// it, and so does the sign-in; the longest gap beside the password check
+// is printed as well. Each
 // round reads the file as written, so the start-up work finds the same to
 // do in each. Five rounds calm, five with 8 busy processes beside.
 
@@ -32,17 +33,19 @@
 #include "persistence/jsonpersistence.h"
 #include "session/housefile.h"
 #include "ui/promptanswers.h"
-#include "users/auditlogger.h"
 #include "users/user.h"
 #include "users/usermanager.h"
-#include "users/usersession.h"
+#include "users_ui/logindialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,7 +88,7 @@ struct Round {
     double stall = 0;      // the longest gap of the heartbeat
     double stallAt = 0;
     double stallCpu = 0;
-    double passwordCheck = 0; // the sign-in's check of the password, on the GUI thread
+    double passwordCheck = 0; // the sign-in's check of the password, Enter to the window closed
     double besideCheck = 0;   // the longest gap that is not that check
     double besideCheckAt = 0;
     bool complete = false;
@@ -176,15 +179,20 @@ int startRound(int argc, char **argv, qint64 startedNs, qsizetype rooms, qsizety
     });
     // Nobody to answer a question: the first choice stands.
     PromptAnswers::attach(&window)->message = [](const MessagePrompt::Request &) { return QMessageBox::Yes; };
-    window.context().setLoginPrompt([&](UserManager &users, QWidget *) {
-        spin(kSignInMs);
-        // As the sign-in window checks it when the password is entered.
-        checkFrom = sinceStart();
-        User *user = users.authenticate(kUser, kPassword);
+    window.context().setLoginPrompt([&](UserManager &users, QWidget *parent) {
+        // The sign-in window itself, answered as a person at the desk does.
+        LoginDialog dialog(&users, parent);
+        QTimer::singleShot(kSignInMs, &dialog, [&] {
+            dialog.findChild<QLineEdit *>(QStringLiteral("loginUserName"))->setText(kUser);
+            auto *password = dialog.findChild<QLineEdit *>(QStringLiteral("loginPassword"));
+            password->setText(kPassword);
+            checkFrom = sinceStart();
+            QTest::keyClick(password, Qt::Key_Return);
+        });
+        const bool accepted = dialog.exec() == QDialog::Accepted;
         checkTo = sinceStart();
-        if (!user)
+        if (!accepted)
             return false;
-        UserSession::begin(users, AuditLogger::instance(), *user);
         round.signedIn = sinceStart();
         return true;
     });

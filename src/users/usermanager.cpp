@@ -8,6 +8,7 @@
 #include "users/cryptoutil.h"
 #include "users/totp.h"
 #include "foundation/privatefiles.h"
+#include "foundation/workthreads.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -58,6 +59,12 @@ bool storedFormIsPlain(const QJsonObject &json)
 UserManager::UserManager()
 {
     loadUsers();
+}
+
+UserManager::~UserManager()
+{
+    std::unique_lock<std::mutex> lock(m_checksMutex);
+    m_checksDone.wait(lock, [this] { return m_runningChecks == 0; });
 }
 
 QString UserManager::usersFilePath() const
@@ -396,29 +403,100 @@ const User *UserManager::userByName(const QString &username) const
     return const_cast<UserManager *>(this)->userByName(username);
 }
 
-User *UserManager::authenticate(const QString &username, const QString &password)
+std::optional<QString> UserManager::hashToCheck(const QString &username) const
+{
+    QMutexLocker locker(&m_mutex);
+    const User *user = userByName(username);
+    if (!user || !user->isActive || isLocked(*user))
+        return std::nullopt;
+    return user->passwordHash;
+}
+
+UserManager::PasswordVerdict UserManager::checkAgainst(const QString &password, const QString &hash)
+{
+    PasswordVerdict verdict;
+    verdict.ok = User::verifyPassword(password, hash);
+    // Older or weaker hashes are replaced while the password is at hand.
+    if (verdict.ok && User::needsRehash(hash))
+        verdict.renewedHash = User::hashPassword(password);
+    return verdict;
+}
+
+User *UserManager::concludeCheck(const QString &username, const QString &hash, const PasswordVerdict &verdict)
 {
     QMutexLocker locker(&m_mutex);
     User *user = userByName(username);
-    if (!user || !user->isActive || isLocked(*user))
+    if (!user || user->passwordHash != hash || !user->isActive || isLocked(*user))
         return nullptr;
-    return concludePassword(*user, User::verifyPassword(password, user->passwordHash), password) ? user : nullptr;
+    return concludePassword(*user, verdict) ? user : nullptr;
 }
 
-bool UserManager::concludePassword(User &user, bool passwordOk, const QString &password)
+User *UserManager::authenticate(const QString &username, const QString &password)
 {
-    if (!passwordOk) {
+    // The slow hash runs outside the lock, so other sign-ins do not wait.
+    const std::optional<QString> hash = hashToCheck(username);
+    if (!hash)
+        return nullptr;
+    return concludeCheck(username, *hash, checkAgainst(password, *hash));
+}
+
+PasswordCheck *UserManager::checkPasswordLater(const QString &username, const QString &password)
+{
+    auto *check = new PasswordCheck(username, this);
+    const auto report = [check](int userId) noexcept {
+        try {
+            QMetaObject::invokeMethod(check, [check, userId] {
+                emit check->finished(userId);
+                check->deleteLater();
+            }, Qt::QueuedConnection);
+        } catch (...) {
+            // Not even room to post it: the check never reports.
+        }
+    };
+    const std::optional<QString> hash = hashToCheck(username);
+    if (!hash) {
+        // Reported like any other outcome: after the caller has connected.
+        report(0);
+        return check;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_checksMutex);
+        ++m_runningChecks;
+    }
+    // Without a thread of its own it runs here: slow, but it runs.
+    WorkThreads::run([this, report, username, password, hash = *hash] {
+        int userId = 0;
+        try {
+            userId = checkLater(username, password, hash);
+        } catch (...) {
+            // No verdict (no memory for the hash): nothing counts.
+        }
+        // The check is still there: this object waits for it to be told.
+        report(userId);
+        std::lock_guard<std::mutex> lock(m_checksMutex);
+        --m_runningChecks;
+        m_checksDone.notify_all();
+    });
+    return check;
+}
+
+int UserManager::checkLater(const QString &username, const QString &password, const QString &hash)
+{
+    const PasswordVerdict verdict = checkAgainst(password, hash);
+    QMutexLocker locker(&m_mutex);
+    const User *user = concludeCheck(username, hash, verdict);
+    return user ? user->id : 0;
+}
+
+bool UserManager::concludePassword(User &user, const PasswordVerdict &verdict)
+{
+    if (!verdict.ok) {
         recordFailedLogin(user);
         return false;
     }
-    // Older or weaker hashes are replaced while the password is at hand.
-    bool renewed = false;
-    if (User::needsRehash(user.passwordHash)) {
-        const QString hash = User::hashPassword(password);
-        renewed = !hash.isEmpty();
-        if (renewed)
-            user.passwordHash = hash;
-    }
+    const bool renewed = !verdict.renewedHash.isEmpty();
+    if (renewed)
+        user.passwordHash = verdict.renewedHash;
     // With one-time codes the login is complete only once verifyTotp
     // accepts a code; until then the failure count stands, so wrong
     // codes run into the lock like wrong passwords.
@@ -431,23 +509,14 @@ bool UserManager::concludePassword(User &user, bool passwordOk, const QString &p
 
 QString UserManager::signIn(const QString &username, const QString &password, const QString &code)
 {
-    // The slow hash check runs outside the lock, so the window and other
-    // sign-ins do not wait for it.
-    QString hash;
-    {
-        QMutexLocker locker(&m_mutex);
-        const User *user = userByName(username);
-        if (!user || !user->isActive || isLocked(*user))
-            return QString();
-        hash = user->passwordHash;
-    }
-    const bool passwordOk = User::verifyPassword(password, hash);
-    QMutexLocker locker(&m_mutex);
-    User *user = userByName(username);
-    // Changed meanwhile (new password, deleted, locked): nothing counts.
-    if (!user || user->passwordHash != hash || !user->isActive || isLocked(*user))
+    const std::optional<QString> hash = hashToCheck(username);
+    if (!hash)
         return QString();
-    if (!concludePassword(*user, passwordOk, password))
+    const PasswordVerdict verdict = checkAgainst(password, *hash);
+    // The account stays as concluded until its code is checked.
+    QMutexLocker locker(&m_mutex);
+    User *user = concludeCheck(username, *hash, verdict);
+    if (!user)
         return QString();
     if (user->totpEnabled && !verifyTotp(user->id, code))
         return QString();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -21,6 +22,26 @@ struct TotpSetup
 };
 
 class AuditLogger;
+
+// One password check of a sign-in at the desk, made by
+// UserManager::checkPasswordLater. It reports once and then goes.
+class PasswordCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PasswordCheck(const QString &userName, QObject *parent) : QObject(parent), m_userName(userName) {}
+    // The name as it was checked.
+    QString userName() const { return m_userName; }
+
+signals:
+    // The account when the password was right (its login recorded unless a
+    // one-time code must follow), else 0; counted as authenticate counts.
+    void finished(int userId);
+
+private:
+    const QString m_userName;
+};
 
 // The accounts of the installation, kept in "users.json" in the per-user
 // application data folder. Every call takes one lock, so other threads
@@ -37,6 +58,8 @@ public:
     static constexpr int LockSeconds = 1800;
 
     UserManager();
+    // Waits for the password checks still running.
+    ~UserManager() override;
 
     QString usersFilePath() const;
     bool loadUsers();
@@ -99,7 +122,14 @@ public:
 
     // The account when the password is right. For an account with one-time
     // codes the login is not complete yet: verifyTotp must follow.
+    // For a thread that may wait for the slow hash.
     User *authenticate(const QString &username, const QString &password);
+    // The same check on a thread of its own, for the window: the hash and
+    // the counting (and the write of the users file) run there, under the
+    // lock as for signIn, also when nobody listens to the check any more.
+    // The check is owned here, reports on this object's thread and then
+    // deletes itself.
+    PasswordCheck *checkPasswordLater(const QString &username, const QString &password);
     // The whole login of another thread in one step: password, and the
     // one-time code where the account has them. The user name when it
     // succeeds, else empty; failures count as with authenticate.
@@ -173,10 +203,26 @@ signals:
 private:
     QList<User> snapshot() const;
     bool commitOrRollback(const QList<User> &previousUsers, int previousNextId);
+    // What the slow part of a password check found: the password right or
+    // not, and a new hash when the stored one is of an older or weaker kind.
+    struct PasswordVerdict {
+        bool ok = false;
+        QString renewedHash;
+    };
+    // The stored hash to check the password against, when the account may
+    // sign in at all.
+    std::optional<QString> hashToCheck(const QString &username) const;
+    // The slow part, without any state: safe on any thread.
+    static PasswordVerdict checkAgainst(const QString &password, const QString &hash);
+    // Counts the verdict on the account, unless it changed while the hash
+    // ran (new password, deleted, deactivated, locked): then nothing counts.
+    User *concludeCheck(const QString &username, const QString &hash, const PasswordVerdict &verdict);
+    // The part of checkPasswordLater on its thread; the account id or 0.
+    int checkLater(const QString &username, const QString &password, const QString &hash);
     bool acceptTotpCode(User &user, const QString &code);
     // After the password check: counts the failure, or renews an old hash
     // and records the login (unless a one-time code must follow).
-    bool concludePassword(User &user, bool passwordOk, const QString &password);
+    bool concludePassword(User &user, const PasswordVerdict &verdict);
     static void markLoggedIn(User &user);
 
     // A standard mutex, so the thread sanitiser sees it: Qt is not built for it.
@@ -187,4 +233,9 @@ private:
     AuditLogger *m_audit = nullptr;
     bool m_fileUnreadable = false;
     SecretProtector m_protector;
+    // Checks of checkPasswordLater still running; not under m_mutex, which
+    // they take themselves.
+    std::mutex m_checksMutex;
+    std::condition_variable m_checksDone;
+    int m_runningChecks = 0;
 };

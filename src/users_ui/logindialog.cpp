@@ -123,7 +123,9 @@ bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
 
 void LoginDialog::updateUi()
 {
-    if (m_codeUserId > 0)
+    if (m_check)
+        m_loginButton->setEnabled(false);
+    else if (m_codeUserId > 0)
         m_loginButton->setEnabled(!m_code->text().isEmpty());
     else
         m_loginButton->setEnabled(!m_userName->text().isEmpty() && !m_password->text().isEmpty());
@@ -167,8 +169,24 @@ void LoginDialog::attemptLogin()
         return;
     }
 
-    // Counts a wrong password and may lock the account.
-    User *user = m_users->authenticate(userName, password);
+    if (m_check)
+        return; // one check at a time, however often Enter is pressed
+    // Counts a wrong password and may lock the account, also when the
+    // dialog has gone by the time the hash is done.
+    m_check = m_users->checkPasswordLater(userName, password);
+    connect(m_check, &PasswordCheck::finished, this,
+            [this, userName](int userId) { passwordChecked(userName, userId); });
+    setChecking(true);
+}
+
+void LoginDialog::passwordChecked(const QString &userName, int userId)
+{
+    m_check = nullptr;
+    setChecking(false);
+    // Another name typed meanwhile: this check is not for it.
+    if (m_userName->text().trimmed() != userName)
+        return;
+    const std::optional<User> user = userId > 0 ? m_users->findUser(userId) : std::nullopt;
     if (!user) {
         refuse(userName, tr("Ungültiger Benutzername oder Passwort."));
         return;
@@ -182,6 +200,28 @@ void LoginDialog::attemptLogin()
         return;
     }
     completeLogin(*user);
+}
+
+void LoginDialog::setChecking(bool checking)
+{
+    // The fields stay as typed while their check runs.
+    m_userName->setReadOnly(checking);
+    m_password->setReadOnly(checking);
+    m_message->setStyleSheet(checking ? QString() : QStringLiteral("color: #E81123;"));
+    showMessage(checking ? tr("Anmeldung wird geprüft …") : QString());
+    updateUi();
+}
+
+void LoginDialog::done(int result)
+{
+    // Closed while a check runs: its outcome is still counted by the user
+    // store, but signs nobody in here.
+    if (m_check) {
+        disconnect(m_check, nullptr, this, nullptr);
+        m_check = nullptr;
+        setChecking(false);
+    }
+    QDialog::done(result);
 }
 
 void LoginDialog::checkCode()

@@ -101,6 +101,9 @@ AppContext::LoginPrompt loginAs(const QString &name, int *asked = nullptr)
         for (QPushButton *button : dialog.findChildren<QPushButton *>())
             if (button->text() == QStringLiteral("Anmelden"))
                 button->click();
+        // The password is checked on another thread.
+        if (!QTest::qWaitFor([&] { return !dialog.isChecking(); }, 30000))
+            return false;
         return dialog.result() == QDialog::Accepted;
     };
 }

@@ -13,10 +13,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -86,6 +88,23 @@ TotpSetup createWithCodes(UserManager &store, User &user, const QString &passwor
     if (!store.confirmTotp(user.id, Totp::code(setup.secret, now())))
         return TotpSetup();
     return setup;
+}
+
+// A password stored with three times the passes of our own hash: it takes
+// a few hundred milliseconds to check.
+const QString SlowHashPassword = QStringLiteral("Anna-Passwort-1");
+const QString SlowHash = QStringLiteral(
+    "$argon2id$v=19$m=65536,t=8,p=1$TZU38hAOPDvUKdrFyGT/5Q$y5yRPKuS3uEWb0FDjgxbp1WDRG9rZBWEmcWwjZgRonc");
+
+// A users file with one account whose password has the slow hash; its id.
+int withSlowHash(const QString &name)
+{
+    UserManager writer;
+    User u = newUser(name);
+    if (!writer.createUser(u, SlowHashPassword))
+        return 0;
+    writer.userById(u.id)->passwordHash = SlowHash;
+    return writer.saveUsers() ? u.id : 0;
 }
 
 } // namespace
@@ -433,6 +452,144 @@ private slots:
         QVERIFY(store.unlockUser(stored->id));
         QVERIFY(!store.isLocked(*stored));
         QVERIFY(!store.unlockUser(99));
+    }
+
+    // The window's check, with the hash on another thread, counts exactly
+    // as authenticate does.
+    void laterCheckCountsAsAuthenticate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("failedBefore");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("codes"); // one-time codes switched on
+        QTest::newRow("right") << "max" << "richtig" << 0 << true << false;
+        QTest::newRow("right after failures, other case") << "MAX" << "richtig" << 3 << true << false;
+        QTest::newRow("wrong") << "max" << "falsch" << 2 << true << false;
+        QTest::newRow("fifth wrong locks") << "max" << "falsch" << 4 << true << false;
+        QTest::newRow("right while locked") << "max" << "richtig" << 5 << true << false;
+        QTest::newRow("unknown") << "niemand" << "richtig" << 0 << true << false;
+        QTest::newRow("inactive") << "max" << "richtig" << 0 << false << false;
+        QTest::newRow("right, code must follow") << "max" << "richtig" << 2 << true << true;
+        QTest::newRow("wrong, with codes") << "max" << "falsch" << 2 << true << true;
+    }
+
+    void laterCheckCountsAsAuthenticate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, password);
+        QFETCH(int, failedBefore);
+        QFETCH(bool, active);
+        QFETCH(bool, codes);
+        struct Outcome {
+            bool signedIn = false;
+            int failed = -1;
+            bool locked = false;
+            bool lastLogin = false;
+            QByteArray file;
+        };
+        const auto outcome = [&](bool later) {
+            TestSupport::clearAppData();
+            UserManager store;
+            User u = newUser(QStringLiteral("max"));
+            if (codes)
+                createWithCodes(store, u, QStringLiteral("richtig"));
+            else
+                store.createUser(u, QStringLiteral("richtig"));
+            User *stored = store.userByName(QStringLiteral("max"));
+            stored->isActive = active;
+            stored->failedLoginAttempts = failedBefore;
+            if (failedBefore >= UserManager::MaxFailedAttempts)
+                stored->lockedUntil = QDateTime::currentDateTime().addSecs(600);
+            store.saveUsers();
+            Outcome result;
+            if (later) {
+                QSignalSpy reported(store.checkPasswordLater(typed, password), &PasswordCheck::finished);
+                if (!reported.wait(30000))
+                    return result;
+                result.signedIn = reported.first().first().toInt() == u.id;
+                // Reported once, and the check is gone.
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (reported.size() != 1 || !store.findChildren<PasswordCheck *>().isEmpty())
+                    return result;
+            } else {
+                result.signedIn = store.authenticate(typed, password) == stored;
+            }
+            result.failed = stored->failedLoginAttempts;
+            result.locked = store.isLocked(*stored);
+            result.lastLogin = stored->lastLogin.isValid();
+            const QJsonObject inFile = fileObject().value("users").toArray().at(0).toObject();
+            result.file = QJsonDocument(QJsonObject{{"failed", inFile.value("failedLoginAttempts")},
+                                                    {"locked", inFile.value("lockedUntil").toString().isEmpty()}})
+                              .toJson(QJsonDocument::Compact);
+            return result;
+        };
+        const Outcome now = outcome(false);
+        const Outcome later = outcome(true);
+        QVERIFY(later.failed >= 0);
+        QCOMPARE(later.signedIn, now.signedIn);
+        QCOMPARE(later.failed, now.failed);
+        QCOMPARE(later.locked, now.locked);
+        QCOMPARE(later.lastLogin, now.lastLogin);
+        QCOMPARE(later.file, now.file);
+        // And what that is, so both cannot be wrong alike.
+        const bool right = typed.compare(QStringLiteral("max"), Qt::CaseInsensitive) == 0 && password == "richtig"
+                           && active && failedBefore < UserManager::MaxFailedAttempts;
+        QCOMPARE(now.signedIn, right);
+        QCOMPARE(now.lastLogin, right && !codes);
+    }
+
+    // A check whose account changed while the hash ran counts nothing.
+    void laterCheckOfAChangedAccount_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("new password") << "password";
+        QTest::newRow("deactivated") << "inactive";
+        QTest::newRow("deleted") << "deleted";
+    }
+
+    void laterCheckOfAChangedAccount()
+    {
+        QFETCH(QString, change);
+        const int id = withSlowHash(QStringLiteral("max"));
+        UserManager store;
+        QSignalSpy right(store.checkPasswordLater(QStringLiteral("max"), SlowHashPassword), &PasswordCheck::finished);
+        QSignalSpy wrong(store.checkPasswordLater(QStringLiteral("max"), QStringLiteral("falsch")),
+                         &PasswordCheck::finished);
+        // Much quicker than the stored hash takes to check.
+        if (change == QLatin1String("password")) {
+            QVERIFY(store.changePassword(id, QStringLiteral("neu")));
+        } else if (change == QLatin1String("inactive")) {
+            User u = *store.findUser(id);
+            u.isActive = false;
+            QVERIFY(store.updateUser(u));
+        } else {
+            QVERIFY(store.deleteUser(id));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(right.size() + wrong.size(), 2, 30000);
+        QCOMPARE(right.first().first().toInt(), 0);
+        QCOMPARE(wrong.first().first().toInt(), 0);
+        if (const User *stored = store.userById(id)) {
+            QCOMPARE(stored->failedLoginAttempts, 0);
+            QVERIFY(!stored->lastLogin.isValid());
+        }
+    }
+
+    // A store that goes while its check runs waits for it, and the check
+    // still counts.
+    void storeGoesWhileChecking()
+    {
+        const int id = withSlowHash(QStringLiteral("max"));
+        auto store = std::make_unique<UserManager>();
+        bool reported = false;
+        connect(store->checkPasswordLater(QStringLiteral("max"), QStringLiteral("falsch")), &PasswordCheck::finished,
+                this, [&] { reported = true; });
+        store.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(!reported);
+        UserManager reread;
+        QCOMPARE(reread.userById(id)->failedLoginAttempts, 1);
     }
 
     // Other threads sign in while the window creates, changes and removes

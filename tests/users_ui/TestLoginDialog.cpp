@@ -5,10 +5,26 @@
 
 #include "users/totp.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUELMONT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUELMONT_SANITIZED 1
+#endif
+#endif
 
 using namespace UsersFixture;
 
@@ -40,7 +56,10 @@ struct Login {
     {
         type(name, pw);
         login->click();
+        settle();
     }
+    // Until the password check has reported.
+    void settle() { QVERIFY(QTest::qWaitFor([this] { return !dialog.isChecking(); }, 30000)); }
     bool accepted() const { return dialog.result() == QDialog::Accepted; }
 
     LoginDialog dialog;
@@ -61,6 +80,52 @@ QString oathtoolCode(const QString &secret, qint64 unixTime)
                     QStringLiteral("@%1").arg(unixTime), secret})
         .trimmed();
 }
+
+// Anna's password stored with three times the passes of our own hash: it
+// takes a few hundred milliseconds to check and is renewed at the login.
+const QString SlowAnnaHash = QStringLiteral(
+    "$argon2id$v=19$m=65536,t=8,p=1$TZU38hAOPDvUKdrFyGT/5Q$y5yRPKuS3uEWb0FDjgxbp1WDRG9rZBWEmcWwjZgRonc");
+
+// Gives the account the slow hash in the users file; a store that reads
+// the file afterwards checks against it.
+void storeSlowHash(const QString &name)
+{
+    QJsonDocument doc = QJsonDocument::fromJson(readFile(usersPath()));
+    QJsonObject root = doc.object();
+    QJsonArray users = root.value(QStringLiteral("users")).toArray();
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        QJsonObject user = users.at(i).toObject();
+        if (user.value(QStringLiteral("username")).toString() == name)
+            user.insert(QStringLiteral("passwordHash"), SlowAnnaHash);
+        users.replace(i, user);
+    }
+    root.insert(QStringLiteral("users"), users);
+    QVERIFY(writeFile(usersPath(), QJsonDocument(root).toJson()));
+}
+
+// The longest time between two turns of the event loop while it runs.
+struct Heartbeat {
+    Heartbeat()
+    {
+        clock.start();
+        timer.setInterval(2);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            if (double(now - last) / 1e6 > longestMs) {
+                longestMs = double(now - last) / 1e6;
+                endedAtMs = double(now) / 1e6;
+            }
+            last = now;
+        });
+        last = clock.nsecsElapsed();
+        timer.start();
+    }
+    QElapsedTimer clock;
+    QTimer timer;
+    qint64 last = 0;
+    double longestMs = 0;
+    double endedAtMs = 0; // since the start
+};
 
 const QString Invalid = QStringLiteral("Ungültiger Benutzername oder Passwort.");
 const QString Locked = QStringLiteral("Konto vorübergehend gesperrt. Bitte 30 Minuten warten.");
@@ -130,6 +195,7 @@ private slots:
             QTest::keyClick(login.password, Qt::Key_Return);
         else
             login.login->click();
+        login.settle();
 
         QVERIFY(login.accepted());
         QCOMPARE(users.currentUserId(), anna);
@@ -338,6 +404,137 @@ private slots:
         QCOMPARE(login.message->text(), Locked);
         QVERIFY(!login.code->isVisible());
         QVERIFY(!login.accepted());
+    }
+
+    void checkRunsOffTheGuiThread_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("right password") << AnnaPassword << true;
+        QTest::newRow("wrong password") << QStringLiteral("falsch-falsch") << false;
+    }
+
+    void checkRunsOffTheGuiThread()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        {
+            UserManager writer;
+            QVERIFY(create(writer, QStringLiteral("anna"), AnnaPassword));
+        }
+        storeSlowHash(QStringLiteral("anna"));
+        UserManager users;
+        QVERIFY(users.loadUsers());
+        const int anna = users.userByName(QStringLiteral("anna"))->id;
+        const int before = AuditLogger::instance().entryCount();
+        Login login(&users);
+        login.type(QStringLiteral("anna"), password);
+        // Drawn first: its first frame is not the check's.
+        QVERIFY(QTest::qWaitForWindowExposed(&login.dialog));
+        QTest::qWait(50);
+
+        QElapsedTimer took;
+        took.start();
+        Heartbeat heartbeat;
+        login.login->click();
+        QVERIFY(login.dialog.isChecking());
+        QCOMPARE(login.message->text(), QStringLiteral("Anmeldung wird geprüft …"));
+        QVERIFY(!login.login->isEnabled());
+        // A second click and Enter while it runs start no second check.
+        login.login->click();
+        QTest::keyClick(login.password, Qt::Key_Return);
+        QCOMPARE(users.findChildren<PasswordCheck *>().size(), 1);
+        login.settle();
+        const qint64 checkMs = took.elapsed();
+
+        QCOMPARE(login.accepted(), accepted);
+        QCOMPARE(users.currentUserId(), accepted ? anna : 0);
+        QCOMPARE(AuditLogger::instance().entryCount(), before + (accepted ? 1 : 0));
+        // Counted once, not once per submit.
+        QCOMPARE(users.userById(anna)->failedLoginAttempts, accepted ? 0 : 1);
+        // The right password renewed the slow hash, off this thread too.
+        QCOMPARE(users.userById(anna)->passwordHash == SlowAnnaHash, !accepted);
+        if (!accepted) {
+            QCOMPARE(login.message->text(), Invalid);
+            QVERIFY(!login.password->isReadOnly() && login.password->text().isEmpty());
+        }
+        // The hash is slow enough that on this thread it would be seen.
+        QVERIFY2(checkMs >= 100, qPrintable(QStringLiteral("the check took %1 ms").arg(checkMs)));
+#ifdef QUELMONT_SANITIZED
+        const double limitMs = 150;
+#else
+        const double limitMs = 50;
+#endif
+        QVERIFY2(heartbeat.longestMs < limitMs,
+                 qPrintable(QStringLiteral("longest gap %1 ms, ended %2 ms after the click, during a check of %3 ms")
+                                .arg(heartbeat.longestMs)
+                                .arg(heartbeat.endedAtMs)
+                                .arg(checkMs)));
+    }
+
+    void closedWhileChecking_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("destroyed"); // the dialog deleted, else quit
+        QTest::newRow("right password, quit") << AnnaPassword << false;
+        QTest::newRow("wrong password, quit") << QStringLiteral("falsch-falsch") << false;
+        QTest::newRow("right password, dialog deleted") << AnnaPassword << true;
+        QTest::newRow("wrong password, dialog deleted") << QStringLiteral("falsch-falsch") << true;
+    }
+
+    void closedWhileChecking()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, destroyed);
+        {
+            UserManager writer;
+            QVERIFY(create(writer, QStringLiteral("anna"), AnnaPassword));
+        }
+        storeSlowHash(QStringLiteral("anna"));
+        UserManager users;
+        QVERIFY(users.loadUsers());
+        const int anna = users.userByName(QStringLiteral("anna"))->id;
+        const int before = AuditLogger::instance().entryCount();
+        auto login = std::make_unique<Login>(&users);
+        login->type(QStringLiteral("anna"), password);
+        login->login->click();
+        QVERIFY(login->dialog.isChecking());
+        if (destroyed) {
+            login.reset();
+        } else {
+            login->quit->click();
+            QCOMPARE(login->dialog.result(), int(QDialog::Rejected));
+            QVERIFY(!login->dialog.isChecking());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(users.findChildren<PasswordCheck *>().isEmpty(), 30000);
+        QCoreApplication::processEvents();
+
+        QVERIFY(!users.currentUser());
+        QCOMPARE(AuditLogger::instance().entryCount(), before);
+        if (login)
+            QCOMPARE(login->dialog.result(), int(QDialog::Rejected));
+        // The store still counts the attempt as it would have.
+        QCOMPARE(users.userById(anna)->failedLoginAttempts, password == AnnaPassword ? 0 : 1);
+    }
+
+    void typedNameChangedWhileChecking()
+    {
+        UserManager users;
+        QVERIFY(create(users, QStringLiteral("anna"), AnnaPassword));
+        QVERIFY(create(users, QStringLiteral("bert"), QStringLiteral("Bert-Passwort-1")));
+        Login login(&users);
+        login.type(QStringLiteral("anna"), AnnaPassword);
+        login.login->click();
+        QVERIFY(login.dialog.isChecking());
+        // The fields hold still while the check runs …
+        QVERIFY(login.userName->isReadOnly() && login.password->isReadOnly());
+        // … and a name put there anyway is not signed in as the one checked.
+        login.userName->setText(QStringLiteral("bert"));
+        login.settle();
+        QVERIFY(!login.accepted());
+        QVERIFY(!users.currentUser());
+        QVERIFY(!login.userName->isReadOnly());
+        QVERIFY(login.login->isEnabled());
     }
 };
 
