@@ -78,7 +78,9 @@ InvoiceSums invoiceSums(const DataStore &store, int bookingId, const QSet<int> &
 
 qint64 stayCents(const DataStore &store, const Booking &booking)
 {
-    return store.reference().pricedStay(booking).totalPriceCents();
+    // A priced stay is its own answer: copying every booking of a house
+    // would cost more than the rest of its totals.
+    return booking.isUnpriced() ? store.reference().pricedStay(booking).totalPriceCents() : booking.totalPriceCents();
 }
 
 double discountedBy(const DataStore &store, const Booking &booking, qint64 extrasCents, double factor)
@@ -112,17 +114,27 @@ template<typename List>
 QHash<int, double> totalsOf(const DataStore &store, const List &bookings)
 {
     QHash<int, qint64> extras;
-    QSet<int> ids;
     extras.reserve(bookings.size());
-    ids.reserve(bookings.size());
-    for (const Booking &booking : bookings) {
+    for (const Booking &booking : bookings)
         extras.insert(booking.id, 0);
-        ids.insert(booking.id);
-    }
-    for (const Service &service : store.records().servicesOfBookings(ids)) {
+    const auto add = [&extras](const Service &service) {
         auto it = extras.find(service.booking_id);
         if (service.booking_id > 0 && it != extras.end() && isBilledService(service))
             *it = Money::addCents(*it, service.totalPriceCents());
+    };
+    // For most of the house one walk over the shared list of services
+    // beats copying nearly all of them out.
+    if (2 * qsizetype(bookings.size()) > qsizetype(store.bookingCount())) {
+        const RecordList<Service> services = store.records().allServices();
+        for (const Service &service : services)
+            add(service);
+    } else {
+        QSet<int> ids;
+        ids.reserve(bookings.size());
+        for (const Booking &booking : bookings)
+            ids.insert(booking.id);
+        for (const Service &service : store.records().servicesOfBookings(ids))
+            add(service);
     }
     // For many bookings one walk over the guests is cheaper than a look-up
     // by id for each booking. The first guest of an id counts, as there.
