@@ -554,11 +554,16 @@ public:
                                                      [this](int place) { return m_totals.at(place) == kUnknown; });
         if (unknownCount == 0)
             return;
-        // Most of the house: all of it, without copying the bookings asked for.
-        QHash<int, double> totals;
+        // Most of the house: all of it, in list order, without copying the
+        // bookings asked for.
         if (2 * unknownCount > m_bookings.size()) {
-            totals = BookingAccount::totals(m_store, m_bookings);
-        } else {
+            const QList<qint64> all = BookingAccount::totalCentsInOrder(m_store, m_bookings);
+            for (const int place : places)
+                m_totals[place] = all.at(place);
+            return;
+        }
+        QHash<int, double> totals;
+        {
             QList<Booking> unknown;
             unknown.reserve(unknownCount);
             for (const int place : places) {

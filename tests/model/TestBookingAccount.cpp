@@ -1,4 +1,5 @@
 #include "fixtures/stays.h"
+#include "foundation/money.h"
 #include "model/bookingaccount.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -113,6 +114,10 @@ private slots:
             QCOMPARE(totals.value(b.id), BookingAccount::total(house.store, b));
         QCOMPARE(totals.value(house.bookingId), 274.05);
         QCOMPARE(BookingAccount::totals(house.store, house.store.bookingList()), totals);
+        const QList<qint64> inOrder = BookingAccount::totalCentsInOrder(house.store, house.store.bookingList());
+        QCOMPARE(inOrder.size(), house.store.bookingList().size());
+        for (qsizetype i = 0; i < inOrder.size(); ++i)
+            QCOMPARE(inOrder.at(i), Money::fromEuros(totals.value(house.store.bookingList().at(i).id)));
     }
 
     // However many of the house's bookings are asked for, each total is
@@ -170,6 +175,9 @@ private slots:
         QCOMPARE(totals.size(), asked.size());
         for (const Booking &b : std::as_const(asked))
             QCOMPARE(totals.value(b.id), BookingAccount::total(store, b));
+        const QList<qint64> inOrder = BookingAccount::totalCentsInOrder(store, store.bookingList());
+        for (qsizetype i = 0; i < inOrder.size(); ++i)
+            QCOMPARE(inOrder.at(i), Money::fromEuros(BookingAccount::total(store, store.bookingList().at(i))));
         // An unpriced stay at 70 € a night; of a tax and a food service only the
         // food is billed.
         QCOMPARE(BookingAccount::total(store, *store.bookingService().bookingById(ids.at(3))), 140.0);
