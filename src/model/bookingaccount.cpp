@@ -78,7 +78,9 @@ InvoiceSums invoiceSums(const DataStore &store, int bookingId, const QSet<int> &
 
 qint64 stayCents(const DataStore &store, const Booking &booking)
 {
-    return store.reference().pricedStay(booking).totalPriceCents();
+    // A priced stay is its own answer: copying every booking of a house
+    // would cost more than the rest of its totals.
+    return booking.isUnpriced() ? store.reference().pricedStay(booking).totalPriceCents() : booking.totalPriceCents();
 }
 
 double discountedBy(const DataStore &store, const Booking &booking, qint64 extrasCents, double factor)
@@ -108,38 +110,58 @@ double total(const DataStore &store, const Booking &booking)
 
 namespace {
 
+// Every guest's discount factor by id. The first guest of an id counts, as
+// in discountFactor().
+QHash<int, double> discountFactors(const DataStore &store)
+{
+    QHash<int, double> factors;
+    const RecordList<Guest> guests = store.guests();
+    factors.reserve(guests.size());
+    for (const Guest &guest : guests)
+        if (!factors.contains(guest.id))
+            factors.insert(guest.id, guest.discount > 0.0 ? 1.0 - guest.discount / 100.0 : 1.0);
+    return factors;
+}
+
+double factorOf(const QHash<int, double> &factors, const Booking &booking)
+{
+    return booking.guest_id > 0 ? factors.value(booking.guest_id, 1.0) : 1.0;
+}
+
 template<typename List>
 QHash<int, double> totalsOf(const DataStore &store, const List &bookings)
 {
     QHash<int, qint64> extras;
-    QSet<int> ids;
     extras.reserve(bookings.size());
-    ids.reserve(bookings.size());
-    for (const Booking &booking : bookings) {
+    for (const Booking &booking : bookings)
         extras.insert(booking.id, 0);
-        ids.insert(booking.id);
-    }
-    for (const Service &service : store.records().servicesOfBookings(ids)) {
+    const auto add = [&extras](const Service &service) {
         auto it = extras.find(service.booking_id);
         if (service.booking_id > 0 && it != extras.end() && isBilledService(service))
             *it = Money::addCents(*it, service.totalPriceCents());
+    };
+    // For most of the house one walk over the shared list of services
+    // beats copying nearly all of them out.
+    if (2 * qsizetype(bookings.size()) > qsizetype(store.bookingCount())) {
+        const RecordList<Service> services = store.records().allServices();
+        for (const Service &service : services)
+            add(service);
+    } else {
+        QSet<int> ids;
+        ids.reserve(bookings.size());
+        for (const Booking &booking : bookings)
+            ids.insert(booking.id);
+        for (const Service &service : store.records().servicesOfBookings(ids))
+            add(service);
     }
     // For many bookings one walk over the guests is cheaper than a look-up
-    // by id for each booking. The first guest of an id counts, as there.
+    // by id for each booking.
     const bool walkGuests = bookings.size() >= 1000;
-    QHash<int, double> factors;
-    if (walkGuests) {
-        const RecordList<Guest> guests = store.guests();
-        factors.reserve(guests.size());
-        for (const Guest &guest : guests)
-            if (!factors.contains(guest.id))
-                factors.insert(guest.id, guest.discount > 0.0 ? 1.0 - guest.discount / 100.0 : 1.0);
-    }
+    const QHash<int, double> factors = walkGuests ? discountFactors(store) : QHash<int, double>();
     QHash<int, double> result;
     result.reserve(bookings.size());
     for (const Booking &booking : bookings) {
-        const double factor =
-            walkGuests ? (booking.guest_id > 0 ? factors.value(booking.guest_id, 1.0) : 1.0) : discountFactor(store, booking);
+        const double factor = walkGuests ? factorOf(factors, booking) : discountFactor(store, booking);
         result.insert(booking.id, discountedBy(store, booking, extras.value(booking.id), factor));
     }
     return result;
@@ -155,6 +177,26 @@ QHash<int, double> totals(const DataStore &store, const QList<Booking> &bookings
 QHash<int, double> totals(const DataStore &store, const RecordList<Booking> &bookings)
 {
     return totalsOf(store, bookings);
+}
+
+QList<qint64> totalCentsInOrder(const DataStore &store, const RecordList<Booking> &bookings)
+{
+    QList<qint64> extras(bookings.size(), 0);
+    const RecordList<Service> services = store.records().allServices();
+    for (const Service &service : services) {
+        if (service.booking_id <= 0 || !isBilledService(service))
+            continue;
+        const qsizetype at = bookings.indexOfId(service.booking_id);
+        if (at >= 0)
+            extras[at] = Money::addCents(extras.at(at), service.totalPriceCents());
+    }
+    const QHash<int, double> factors = discountFactors(store);
+    QList<qint64> result;
+    result.reserve(bookings.size());
+    qsizetype at = 0;
+    for (const Booking &booking : bookings)
+        result.append(Money::fromEuros(discountedBy(store, booking, extras.at(at++), factorOf(factors, booking))));
+    return result;
 }
 
 double paidOf(double total, double bookingPayments, double invoicePayments)

@@ -30,6 +30,9 @@ double total(const DataStore &store, const Booking &booking);
 // total() of each booking, keyed by id, going through the services once.
 QHash<int, double> totals(const DataStore &store, const QList<Booking> &bookings);
 QHash<int, double> totals(const DataStore &store, const RecordList<Booking> &bookings);
+// total() in cents of every booking of a list with unique ids, in list
+// order: for the whole house, without a hash by id.
+QList<qint64> totalCentsInOrder(const DataStore &store, const RecordList<Booking> &bookings);
 
 // Total and paid of this one booking, as the booking windows and their
 // payment forms show them. The total is total() and the city tax that the

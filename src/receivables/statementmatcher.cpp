@@ -554,11 +554,16 @@ public:
                                                      [this](int place) { return m_totals.at(place) == kUnknown; });
         if (unknownCount == 0)
             return;
-        // Most of the house: all of it, without copying the bookings asked for.
-        QHash<int, double> totals;
+        // Most of the house: all of it, in list order, without copying the
+        // bookings asked for.
         if (2 * unknownCount > m_bookings.size()) {
-            totals = BookingAccount::totals(m_store, m_bookings);
-        } else {
+            const QList<qint64> all = BookingAccount::totalCentsInOrder(m_store, m_bookings);
+            for (const int place : places)
+                m_totals[place] = all.at(place);
+            return;
+        }
+        QHash<int, double> totals;
+        {
             QList<Booking> unknown;
             unknown.reserve(unknownCount);
             for (const int place : places) {
@@ -777,14 +782,13 @@ void BankStatementParser::matchBookings(MatchContext &context)
     // surname and total once per pass.
     QList<QStringList> surnameOf(bookings.size());
     QList<qint64> totals(bookings.size(), 0);
-    QList<int> wanted, places;
+    QList<int> places;
     for (int i = 0; i < bookings.size(); ++i) {
         const QStringList &surname = context.surnameAt(i);
         if (surname.isEmpty() || !named.contains(surname.first()))
             continue;
         surnameOf[i] = surname;
         places << i;
-        wanted << bookings.at(i).id;
     }
     context.makeTotals(places);
     for (const int i : std::as_const(places))
@@ -806,15 +810,20 @@ void BankStatementParser::matchBookings(MatchContext &context)
                 matchedByInvoices[invoice.booking_id] += *it;
         }
     }
-    sortUnique(wanted);
     const QHash<int, BookingAccount::PaymentSums> &sums = context.paidSums();
 
     // A name alone is too weak: the amount must be the stay's total or what
     // is still unpaid on it. The index finds the bookings by both; what a
     // line pays changes the latter, which the index then learns.
+    // Only an amount some open line sends can be looked up: a booking whose
+    // total and rest are none of them stays out of the index (a rest that
+    // changes later is learnt all the same).
+    QSet<qint64> sent;
+    sent.reserve(lines.size());
+    for (const int l : std::as_const(lines))
+        sent.insert(toCents(m_transactions.at(l).amount));
     QList<qint64> rest(bookings.size(), 0);
     NameAmountIndex byName;
-    byName.reserve(2 * wanted.size());
     for (int i = 0; i < bookings.size(); ++i) {
         if (surnameOf.at(i).isEmpty())
             continue;
@@ -823,8 +832,10 @@ void BankStatementParser::matchBookings(MatchContext &context)
         paid.byBooking += Money::toEuros(matchedByBooking.value(booking.id));
         paid.byInvoices += Money::toEuros(matchedByInvoices.value(booking.id));
         rest[i] = restCents(totals.at(i), paid);
-        byName.add(surnameOf.at(i), totals.at(i), i);
-        byName.add(surnameOf.at(i), rest.at(i), i);
+        if (sent.contains(totals.at(i)))
+            byName.add(surnameOf.at(i), totals.at(i), i);
+        if (sent.contains(rest.at(i)))
+            byName.add(surnameOf.at(i), rest.at(i), i);
     }
     byName.build();
 

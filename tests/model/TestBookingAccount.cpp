@@ -1,4 +1,5 @@
 #include "fixtures/stays.h"
+#include "foundation/money.h"
 #include "model/bookingaccount.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -113,6 +114,74 @@ private slots:
             QCOMPARE(totals.value(b.id), BookingAccount::total(house.store, b));
         QCOMPARE(totals.value(house.bookingId), 274.05);
         QCOMPARE(BookingAccount::totals(house.store, house.store.bookingList()), totals);
+        const QList<qint64> inOrder = BookingAccount::totalCentsInOrder(house.store, house.store.bookingList());
+        QCOMPARE(inOrder.size(), house.store.bookingList().size());
+        for (qsizetype i = 0; i < inOrder.size(); ++i)
+            QCOMPARE(inOrder.at(i), Money::fromEuros(totals.value(house.store.bookingList().at(i).id)));
+    }
+
+    // However many of the house's bookings are asked for, each total is
+    // that booking's own: its billed services only (not those of other
+    // bookings, nor accommodation, tax or global ones), a stay without a
+    // price at its room type's rate.
+    void totalsOfSomeOrAllBookingsCountOnlyTheirServices_data()
+    {
+        QTest::addColumn<int>("every"); // every n-th booking is asked for
+        QTest::addColumn<bool>("skipFirst");
+        QTest::newRow("all of the house") << 1 << false;
+        QTest::newRow("all but one") << 1 << true;
+        QTest::newRow("every second") << 2 << false;
+        QTest::newRow("every fifth") << 5 << true;
+    }
+    void totalsOfSomeOrAllBookingsCountOnlyTheirServices()
+    {
+        QFETCH(int, every);
+        QFETCH(bool, skipFirst);
+        DataStore store;
+        RoomType type;
+        type.name = QStringLiteral("Einzelzimmer");
+        type.setBasePrice(70.0);
+        Room room;
+        room.name = QStringLiteral("3");
+        room.room_type_id = store.reference().addRoomType(type);
+        const int roomId = store.reference().addRoom(room);
+        const char *categories[] = {"extra", "accommodation", "tax", "food"};
+        QList<int> ids;
+        for (int i = 0; i < 40; ++i) {
+            Booking b = Fixtures::stay(roomId, QDate(2026, 1, 1).addDays(3 * i), 2);
+            if (i % 4 != 3) // every fourth is unpriced
+                b.setPricePerNight(60.0 + i);
+            ids << store.bookingService().addBooking(b);
+            for (int s = 0; s < i % 3; ++s) {
+                Service service;
+                service.booking_id = ids.last();
+                service.description = QStringLiteral("Leistung %1").arg(s);
+                service.category = QLatin1String(categories[(i + s) % 4]);
+                service.setUnitPrice(5.0 + s);
+                service.quantity = 1;
+                store.records().addService(service);
+            }
+        }
+        Service global;
+        global.description = QStringLiteral("Parkplatz");
+        global.setUnitPrice(9.0);
+        global.quantity = 1;
+        store.records().addGlobalService(global);
+
+        QList<Booking> asked;
+        for (int i = skipFirst ? 1 : 0; i < ids.size(); i += every)
+            asked << *store.bookingService().bookingById(ids.at(i));
+        const QHash<int, double> totals = BookingAccount::totals(store, asked);
+        QCOMPARE(totals.size(), asked.size());
+        for (const Booking &b : std::as_const(asked))
+            QCOMPARE(totals.value(b.id), BookingAccount::total(store, b));
+        const QList<qint64> inOrder = BookingAccount::totalCentsInOrder(store, store.bookingList());
+        for (qsizetype i = 0; i < inOrder.size(); ++i)
+            QCOMPARE(inOrder.at(i), Money::fromEuros(BookingAccount::total(store, store.bookingList().at(i))));
+        // An unpriced stay at 70 € a night; of a tax and a food service only the
+        // food is billed.
+        QCOMPARE(BookingAccount::total(store, *store.bookingService().bookingById(ids.at(3))), 140.0);
+        QCOMPARE(BookingAccount::total(store, *store.bookingService().bookingById(ids.at(2))), 124.0 + 6.0);
     }
 
     void anUnpricedStayCostsItsRoomTypesRate()
