@@ -44,13 +44,8 @@ void TestSaveReasons::folderWithoutRights_data()
 void TestSaveReasons::folderWithoutRights()
 {
     QFETCH(QString, mode);
-    if (::geteuid() != 0)
-        QSKIP("the child changes its user, which needs root");
-
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    // The user may pass through to the folders, not write into them.
-    QVERIFY(QFile::setPermissions(dir.path(), saveReasonReadAndEnter));
     const QString folder = dir.filePath(QStringLiteral("haus"));
     const QString backups = dir.filePath(QStringLiteral("backups"));
     QVERIFY(QDir().mkdir(folder) && QDir().mkdir(backups));
@@ -61,6 +56,8 @@ void TestSaveReasons::folderWithoutRights()
                                                          | QFileDevice::ExeOther)));
     QVERIFY(QFile::setPermissions(folder, saveReasonReadAndEnter));
     QVERIFY(QFile::setPermissions(backups, saveReasonReadAndEnter));
+    // The user may pass through to the folders, not write into them.
+    QVERIFY(QFile::setPermissions(dir.path(), saveReasonReadAndEnter));
 
     QProcess child;
     QStringList args{mode, path};
@@ -70,7 +67,7 @@ void TestSaveReasons::folderWithoutRights()
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-    QVERIFY2(child.exitCode() != 3, "the child could not become user 65534");
+    QVERIFY2(child.exitCode() != 3, "the child could not become an unprivileged user");
     QVERIFY2(child.exitCode() == 0, qPrintable(output));
 
     // The file that could not be written: the data file, or its copy.

@@ -20,8 +20,11 @@
 
 namespace {
 
+// An unprivileged user already meets the folder rights as it is.
 bool becomeNobody()
 {
+    if (::geteuid() != 0)
+        return true;
     const gid_t group = 65534;
     return ::setgroups(1, &group) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 && ::geteuid() == 65534;
 }
