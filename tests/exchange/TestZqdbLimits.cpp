@@ -6,6 +6,7 @@
 #include "model/datastore.h"
 #include "model/invoiceservice.h"
 #include "persistence/jsonpersistence.h"
+#include "support/cappedchild.h"
 #include "support/testmain.h"
 
 #include <QDir>
@@ -47,54 +48,24 @@ QString buildFile(const QString &file, const QByteArray &sql)
     return QString();
 }
 
-struct ChildRun {
-    bool ended = false; // started, finished in time and not crashed
-    int exitCode = -1;
-    QString output;
+struct ChildRun : TestSupport::CappedRun {
     qint64 peakKiB = 0;
 };
 
-// The child under `capMegabytes` of address space (none beside the
-// sanitiser, which reserves terabytes of shadow memory).
+// The child under `capMegabytes` of address space.
 ChildRun runChild(const QStringList &args, qint64 capMegabytes)
 {
-    QProcess child;
     // The cap also counts the address space each thread's heap reserves
     // (64 MB apiece, touched or not); with two heaps it measures the memory
     // used, however many threads the machine lets the import start.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("2"));
-    child.setProcessEnvironment(environment);
-#ifdef QUELMONT_ASAN
-    Q_UNUSED(capMegabytes);
-    child.start(QStringLiteral(ZQDB_LIMIT_CHILD), args);
-#else
-    child.start(QStringLiteral("prlimit"),
-                QStringList{QStringLiteral("--as=%1").arg(capMegabytes * 1024 * 1024), QStringLiteral(ZQDB_LIMIT_CHILD)}
-                    + args);
-#endif
     ChildRun run;
-    if (!child.waitForStarted()) {
-        run.output = QStringLiteral("prlimit is missing");
-        return run;
-    }
-    if (!child.waitForFinished(120000)) {
-        child.kill();
-        child.waitForFinished();
-        run.output = QStringLiteral("did not finish");
-        return run;
-    }
-    const QString err = QString::fromUtf8(child.readAllStandardError());
-    if (child.exitStatus() != QProcess::NormalExit) {
-        run.output = QStringLiteral("crashed: ") + err.right(2000);
-        return run;
-    }
-    run.ended = true;
-    run.exitCode = child.exitCode();
-    run.output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-    const qsizetype peak = err.lastIndexOf(QStringLiteral("peak "));
-    if (peak >= 0)
-        run.peakKiB = err.mid(peak + 5).trimmed().toLongLong();
+    static_cast<TestSupport::CappedRun &>(run)
+        = TestSupport::runUnderAddressCap(QStringLiteral(ZQDB_LIMIT_CHILD), args, capMegabytes, environment);
+    const qsizetype peak = run.errors.lastIndexOf(QStringLiteral("peak "));
+    if (run.ended && peak >= 0)
+        run.peakKiB = run.errors.mid(peak + 5).trimmed().toLongLong();
     return run;
 }
 

@@ -7,6 +7,7 @@
 #include "model/referencedata.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
+#include "support/cappedchild.h"
 #include "support/testmain.h"
 
 #include <QFile>
@@ -85,43 +86,13 @@ QString emptyEntriesText(qint64 count)
     return QStringLiteral("Die Datei enthält %1 Einträge ohne Inhalt").arg(count);
 }
 
-struct ChildRun {
-    bool ended = false; // started, finished in time and not crashed
-    int exitCode = -1;
-    QString output;     // its standard output, or why it did not end
-};
+using ChildRun = TestSupport::CappedRun;
 
 // The load-limit child with `args` under a cap of `capMegabytes` of address
-// space. The sanitiser reserves terabytes of shadow memory, so no cap can
-// stand beside it there; what the child says is still checked.
+// space.
 ChildRun runChild(const QStringList &args, qint64 capMegabytes)
 {
-    QProcess child;
-#ifdef QUELMONT_ASAN
-    Q_UNUSED(capMegabytes);
-    child.start(QStringLiteral(LOAD_LIMIT_CHILD), args);
-#else
-    child.start(QStringLiteral("prlimit"),
-                QStringList{QStringLiteral("--as=%1").arg(capMegabytes * 1024 * 1024), QStringLiteral(LOAD_LIMIT_CHILD)}
-                    + args);
-#endif
-    ChildRun run;
-    if (!child.waitForStarted()) {
-        run.output = QStringLiteral("prlimit is missing");
-        return run;
-    }
-    if (!child.waitForFinished(120000)) {
-        run.output = QStringLiteral("did not finish");
-        return run;
-    }
-    if (child.exitStatus() != QProcess::NormalExit) {
-        run.output = QStringLiteral("crashed: ") + QString::fromUtf8(child.readAllStandardError());
-        return run;
-    }
-    run.ended = true;
-    run.exitCode = child.exitCode();
-    run.output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-    return run;
+    return TestSupport::runUnderAddressCap(QStringLiteral(LOAD_LIMIT_CHILD), args, capMegabytes);
 }
 
 } // namespace
