@@ -17,13 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUELMONT_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELMONT_ASAN 1
-#endif
-#endif
 
 namespace {
 

@@ -22,13 +22,6 @@
 
 #include <algorithm>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUELMONT_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELMONT_ASAN 1
-#endif
-#endif
 
 namespace {
 

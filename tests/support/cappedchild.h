@@ -8,6 +8,16 @@
 #include <QString>
 #include <QStringList>
 
+#if !defined(QUELMONT_ASAN)
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELMONT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELMONT_ASAN 1
+#endif
+#endif
+#endif
+
 namespace TestSupport {
 
 struct CappedRun {
