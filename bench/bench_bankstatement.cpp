@@ -91,8 +91,10 @@ QString physicalLines(const QString &value, bool perSubfield)
 QByteArray statement(const DataStore &store)
 {
     const RecordList<Invoice> invoices = store.invoices();
-    QString text = QStringLiteral(":20:STARTUMSE\n:25:70051540/0001234567\n:28C:00001/001\n:60F:C250101EUR0,00\n");
-    const QDate day(2025, 1, 2);
+    // Ten years into the house's stays.
+    const QDate day = BenchFixture::firstDay().addYears(10).addDays(1);
+    QString text = QStringLiteral(":20:STARTUMSE\n:25:70051540/0001234567\n:28C:00001/001\n:60F:C%1EUR0,00\n")
+                       .arg(day.addDays(-1).toString(QStringLiteral("yyMMdd")));
     quint32 seed = 12345;
     const auto next = [&seed](quint32 range) {
         seed = seed * 1664525u + 1013904223u;

@@ -43,7 +43,7 @@ QUELMONT_BENCH(bench_bookingrepository)
     QStandardPaths::setTestModeEnabled(true); // keep the user manager off real files
 
     QRandomGenerator rng(20260101);
-    const QDate first(2015, 1, 1);
+    const QDate first = BenchFixture::firstDay();
     const int days = int(first.daysTo(first.addYears(Years)));
 
     std::printf("load average (1, 5, 15 min) before: %s\n", qPrintable(loadAverage()));

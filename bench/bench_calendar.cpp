@@ -147,7 +147,7 @@ QUELMONT_BENCH(bench_calendar)
     const QSize extra = view.size() - view.viewport()->size();
     view.resize(QSize(1600, 900) + extra);
     QApplication::processEvents();
-    view.scrollToDate(QDate(2020, 7, 15));
+    view.scrollToDate(BenchFixture::firstDay().addYears(5));
     QApplication::processEvents();
     std::printf("calendar built and shown in %.0f ms, viewport %dx%d, %d columns\n", msSince(timer),
                 view.viewport()->width(), view.viewport()->height(), view.columnCount());
@@ -250,13 +250,13 @@ QUELMONT_BENCH(bench_calendar)
         reportMaxAgainst(named("zoom steps through the levels (with repaint)").constData(), sweep, 50);
     };
     limitedRounds(QStringLiteral("calm"), true);
-    view.scrollToDate(QDate(2022, 7, 15));
+    view.scrollToDate(BenchFixture::firstDay().addYears(7));
     QApplication::processEvents();
     {
         BenchTiming::BusyMachine busy(8);
         limitedRounds(QStringLiteral("busy (8 spinners)"), false);
     }
-    view.scrollToDate(QDate(2020, 7, 15));
+    view.scrollToDate(BenchFixture::firstDay().addYears(5));
     QApplication::processEvents();
 
     std::vector<double> scroll;

@@ -78,8 +78,15 @@ QUELMONT_BENCH(bench_mobile)
         BenchTiming::report(what, times);
         std::printf("%-40s %lld bytes\n", "", static_cast<long long>(size));
     };
-    run("calendar 2020-07 (31 days)", "/api/v2/mobile/calendar?year=2020&month=7");
-    run("calendar 2028-02 (no stays)", "/api/v2/mobile/calendar?year=2028&month=2");
+    // A month five years into the stays, and one after them.
+    const QDate full = BenchFixture::firstDay().addYears(5);
+    const QDate empty = QDate::currentDate().addYears(2);
+    const auto month = [](const QDate &day) {
+        return QStringLiteral("/api/v2/mobile/calendar?year=%1&month=%2").arg(day.year()).arg(day.month()).toUtf8();
+    };
+    run(qPrintable(QStringLiteral("calendar %1 (%2 days)").arg(full.toString(QStringLiteral("yyyy-MM"))).arg(full.daysInMonth())),
+        month(full));
+    run(qPrintable(QStringLiteral("calendar %1 (no stays)").arg(empty.toString(QStringLiteral("yyyy-MM")))), month(empty));
     run("dashboard", "/api/v2/mobile/dashboard");
     server.stop();
     return 0;

@@ -1,12 +1,12 @@
-// Report timings on the ten-year fixture (100 rooms, 110,000 stays from
-// 2015 on). For the dialogs: from the user's change of a selector to an
+// Report timings on the ten-year fixture (100 rooms, 110,000 stays over
+// the last ten years). For the dialogs: from the user's change of a selector to an
 // idle event loop, with the table, charts and summary refilled, for one
 // whole year ("Gesamtjahr") of the occupancy report, each grouping of
 // the revenue report, and the payment-method, VAT, guest-origin and
 // city-tax reports (monthly; the house is put in a city that charges
 // city tax, and the first, uncached run is in the maximum). For the ten years: the rows of both reports for
-// each year 2015-2024 in turn (the dialogs offer only the years around
-// today, so they are timed on 2023). Prints medians.
+// each of its ten full years in turn (the dialogs offer only the years
+// around today, so they are timed on last year). Prints medians.
 
 #include "benchmain.h"
 #include "foundation/localtimezone.h"
@@ -35,16 +35,17 @@ namespace {
 using BenchTiming::report;
 using BenchTiming::timeToIdle;
 
-// Times the change of the year selector to 2023, the fixture's last full
-// year; the change away from it in between is not timed.
+// Times the change of the year selector to last year, a full year of the
+// fixture; the change away from it in between is not timed.
 std::vector<double> yearChanges(ReportDialog &dialog, int runs)
 {
     std::vector<double> times;
     QComboBox *year = dialog.yearSelector();
     for (int i = 0; i < runs; ++i) {
-        year->setCurrentIndex(year->findData(2024));
+        const int lastYear = QDate::currentDate().year() - 1;
+        year->setCurrentIndex(year->findData(lastYear - 1));
         QCoreApplication::processEvents();
-        times.push_back(timeToIdle([&] { year->setCurrentIndex(year->findData(2023)); }));
+        times.push_back(timeToIdle([&] { year->setCurrentIndex(year->findData(lastYear)); }));
     }
     return times;
 }
@@ -123,15 +124,16 @@ QUELMONT_BENCH(bench_reports)
     timeDialog<GuestOriginReportDialog>(store, "Gast-Herkunft, Gesamtjahr (dialog)", runs);
     timeDialog<CityTaxReportDialog>(store, "CityTax / Kurtaxe, Gesamtjahr (dialog)", runs);
 
+    const int firstYear = BenchFixture::firstDay().year() + 1;
     std::vector<double> occupancyTen;
     std::vector<double> revenueTen;
     for (int i = 0; i < 3; ++i) {
         occupancyTen.push_back(timeToIdle([&] {
-            for (int year = 2015; year <= 2024; ++year)
+            for (int year = firstYear; year < firstYear + 10; ++year)
                 OccupancyReport::calculate(store, year, 0);
         }));
         revenueTen.push_back(timeToIdle([&] {
-            for (int year = 2015; year <= 2024; ++year)
+            for (int year = firstYear; year < firstYear + 10; ++year)
                 RevenueReport::calculate(store, year, 0, RevenueReport::Daily);
         }));
     }

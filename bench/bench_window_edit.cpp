@@ -352,11 +352,12 @@ QUELMONT_BENCH(bench_window_edit)
     printMedian90thLongest("guest search keystroke (50,000)", keystrokes);
     std::printf("guest rows shown after the search: %d\n", guests->model()->rowCount());
 
-    // The overview on June and July 2019, then bookings of those months
-    // saved in the editor.
+    // The overview on two months four years into the house's stays, then
+    // bookings of those months saved in the editor.
     auto *overview = window.findChild<BookingOverviewPanel *>();
     const QList<QDateEdit *> dateEdits = overview->findChildren<QDateEdit *>();
-    const QDate busyFrom(2019, 6, 1), busyTo(2019, 7, 31);
+    const QDate busyFrom = BenchFixture::firstDay().addYears(4);
+    const QDate busyTo = busyFrom.addMonths(2).addDays(-1);
     dateEdits.at(0)->setDate(busyFrom);
     dateEdits.at(1)->setDate(busyTo);
     overview->onFilterBookingsByDate();

@@ -1,14 +1,16 @@
 #pragma once
 
 // The ten-year fixture of the benchmarks: a 100-room house with 50,000
-// guests, 110,000 stays and 100,000 invoices from 2015 on, with the rest of
-// what such a house keeps: offers, confirmations, letters, payments,
-// services, the guests' contact entries and notes, group stays whose
-// documents are still to be folded, and every settings group. Each stay has its own arrival and departure time to the minute;
-// the created and changed stamps of the records are distinct to the
-// second. The guests carry the names and towns of a real register
+// guests, 110,000 stays from about ten years ago to some months ahead and
+// 100,000 invoices, with the rest of what such a house keeps: offers,
+// confirmations, letters, payments, services, the guests' contact entries
+// and notes, group stays whose documents are still to be folded, and every
+// settings group. Each stay has its own arrival and departure time to the
+// minute; the created and changed stamps of the records are distinct to
+// the second. The guests carry the names and towns of a real register
 // (fixturenames.h), a third of the stays are the regulars'. Everything is
-// drawn from a fixed seed, so every run builds the same house.
+// drawn from a fixed seed counted from today, so every run of a day builds
+// the same house.
 
 #include "model/datastore.h"
 #include "model/referencedata.h"
@@ -176,12 +178,20 @@ inline void fillSettings(ModelData &data)
 
 } // namespace Detail
 
+// The stays run from about ten years back to some months ahead of today, as
+// a house's do: the calendar opens on a full week and the reports' years
+// around today hold bookings.
+inline QDate firstDay()
+{
+    return QDate::currentDate().addDays(-3800);
+}
+
 inline void buildTenYearModel(DataStore &store)
 {
     using namespace Detail;
     Draw draw(20150101);
     Stamps stamps;
-    const QDate firstDay(2015, 1, 1);
+    const QDate firstDay = BenchFixture::firstDay();
     RoomType roomType;
     roomType.name = QStringLiteral("Doppelzimmer");
     roomType.base_capacity = 2;
