@@ -173,8 +173,9 @@ int main(int argc, char **argv)
     const Atoms atoms{internAtom(c, "WM_PROTOCOLS"), internAtom(c, "_NET_WM_PING"), internAtom(c, "_NET_WM_PID")};
     // Qt sends the answer to the root window for structure notes and the
     // window manager's redirect: listening for the first is enough, without
-    // taking a window manager's place.
-    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    // taking a window manager's place. The notes of the windows on it tell
+    // when the pinged window goes.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
 
@@ -227,7 +228,8 @@ int main(int argc, char **argv)
         xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ping));
         xcb_flush(c);
         bool answered = false;
-        while (!answered && nowMs() < endMs + 5000) {
+        bool taken = false;
+        while (!answered && !taken && nowMs() < endMs + 5000) {
             xcb_generic_event_t *event = xcb_poll_for_event(c);
             if (!event) {
                 if (xcb_connection_has_error(c))
@@ -253,10 +255,21 @@ int main(int argc, char **argv)
                 if (m->type == atoms.protocols && m->data.data32[0] == atoms.ping
                     && m->data.data32[1] == sequence)
                     answered = true;
+            } else if (type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY) {
+                const xcb_window_t w = type == XCB_UNMAP_NOTIFY
+                                           ? reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window
+                                           : reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
+                // Taken away while its ping waited (a dialog that closes
+                // at the end of a freeze): the thread that took it was
+                // running again, so the wait ends here.
+                if (w == window)
+                    taken = true;
             }
             std::free(event);
         }
-        if (!answered)
+        if (taken)
+            window = XCB_WINDOW_NONE;
+        else if (!answered)
             continue;
         const double back = nowMs();
         if (firstAnswer < 0)

@@ -34,20 +34,44 @@ QString problemText(Problem problem)
     return QString();
 }
 
-bool create(UserManager &users, const QString &userName, const QString &password,
-            const QString &repeated)
+namespace {
+
+User administrator(const QString &userName)
 {
-    if (!users.needsFirstAdmin() || check(userName, password, repeated) != Problem::None)
-        return false;
     User admin;
     admin.username = userName.trimmed();
     admin.displayName = QStringLiteral("Administrator");
     admin.role = User::Admin;
     admin.isActive = true;
+    return admin;
+}
+
+} // namespace
+
+bool create(UserManager &users, const QString &userName, const QString &password,
+            const QString &repeated)
+{
+    if (!users.needsFirstAdmin() || check(userName, password, repeated) != Problem::None)
+        return false;
+    User admin = administrator(userName);
     if (!users.createUser(admin, password))
         return false;
     UserSession::begin(users, AuditLogger::instance(), admin);
     return true;
+}
+
+AccountChange *createLater(UserManager &users, const QString &userName, const QString &password,
+                           const QString &repeated)
+{
+    if (!users.needsFirstAdmin() || check(userName, password, repeated) != Problem::None)
+        return nullptr;
+    AccountChange *change = users.createUserLater(administrator(userName), password, true);
+    // Connected before the caller's: the login stands when the window hears of it.
+    QObject::connect(change, &AccountChange::finished, &users, [&users](int userId) {
+        if (const std::optional<User> admin = userId > 0 ? users.findUser(userId) : std::nullopt)
+            UserSession::begin(users, AuditLogger::instance(), *admin);
+    });
+    return change;
 }
 
 } // namespace FirstAdmin

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class AccountChange;
 class UserManager;
 
 // The first administrator of an installation. There is no built-in
@@ -26,5 +27,11 @@ QString problemText(Problem problem);
 // created or the users file could not be written.
 bool create(UserManager &users, const QString &userName, const QString &password,
             const QString &repeated);
+// The same for a window: the hash and the write run off its thread, and
+// the administrator is logged in when the change reports success, also
+// when nobody listens to it any more. Null when nothing is started (no
+// first administrator needed, or the input does not pass check()).
+AccountChange *createLater(UserManager &users, const QString &userName, const QString &password,
+                           const QString &repeated);
 
 } // namespace FirstAdmin

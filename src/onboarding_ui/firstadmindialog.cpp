@@ -54,35 +54,74 @@ FirstAdminDialog::FirstAdminDialog(UserManager &users, QWidget *parent)
     layout->addStretch();
 
     auto *buttons = new QHBoxLayout;
-    auto *later = new QPushButton(tr("Später"), this);
-    auto *create = new QPushButton(tr("Anlegen"), this);
-    create->setObjectName(QStringLiteral("adminCreate"));
-    create->setDefault(true);
+    m_later = new QPushButton(tr("Später"), this);
+    m_create = new QPushButton(tr("Anlegen"), this);
+    m_create->setObjectName(QStringLiteral("adminCreate"));
+    m_create->setDefault(true);
     buttons->addStretch();
-    buttons->addWidget(later);
-    buttons->addWidget(create);
+    buttons->addWidget(m_later);
+    buttons->addWidget(m_create);
     layout->addLayout(buttons);
 
-    connect(later, &QPushButton::clicked, this, &QDialog::reject);
-    connect(create, &QPushButton::clicked, this, &FirstAdminDialog::onCreate);
+    connect(m_later, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_create, &QPushButton::clicked, this, &FirstAdminDialog::onCreate);
     adjustSize();
 }
 
 void FirstAdminDialog::onCreate()
 {
+    if (m_change)
+        return; // one account at a time, however often Enter is pressed
     const FirstAdmin::Problem problem = FirstAdmin::check(m_userName->text(), m_password->text(), m_repeated->text());
     if (problem != FirstAdmin::Problem::None) {
         m_problem->setText(FirstAdmin::problemText(problem));
         (problem == FirstAdmin::Problem::NoUserName ? m_userName : m_password)->setFocus();
         return;
     }
-    if (!FirstAdmin::create(m_users, m_userName->text(), m_password->text(), m_repeated->text())) {
+    m_change = FirstAdmin::createLater(m_users, m_userName->text(), m_password->text(), m_repeated->text());
+    if (!m_change) {
+        created(0);
+        return;
+    }
+    connect(m_change, &AccountChange::finished, this, &FirstAdminDialog::created);
+    setWorking(true);
+}
+
+void FirstAdminDialog::created(int userId)
+{
+    m_change = nullptr;
+    setWorking(false);
+    if (userId <= 0) {
         m_problem->setText(tr("Das Konto konnte nicht gespeichert werden:\n%1").arg(m_users.usersFilePath()));
         return;
     }
     m_password->clear();
     m_repeated->clear();
     accept();
+}
+
+void FirstAdminDialog::setWorking(bool working)
+{
+    // The fields stay as typed while their account is made.
+    m_userName->setReadOnly(working);
+    m_password->setReadOnly(working);
+    m_repeated->setReadOnly(working);
+    m_create->setEnabled(!working);
+    m_later->setEnabled(!working);
+    m_problem->setStyleSheet(working ? QString() : QStringLiteral("color: #C42B1C;"));
+    m_problem->setText(working ? tr("Konto wird angelegt …") : QString());
+}
+
+void FirstAdminDialog::done(int result)
+{
+    // Closed while the account is made: the store still makes it (and logs
+    // it in), but this dialog hears nothing more of it.
+    if (m_change) {
+        disconnect(m_change, nullptr, this, nullptr);
+        m_change = nullptr;
+        setWorking(false);
+    }
+    QDialog::done(result);
 }
 
 bool FirstAdminDialog::offer(UserManager &users, QWidget *parent)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
+class AccountChange;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -10,7 +12,8 @@ class UserManager;
 // "Administrator anlegen": the first account of an installation, with a
 // user name and a password the operator types twice. Accepted only once
 // the account is stored; "Später" leaves the store without an account,
-// and the step comes again at the next start.
+// and the step comes again at the next start. The account is made off
+// this thread; meanwhile the dialog says so and starts nothing else.
 class FirstAdminDialog : public QDialog
 {
     Q_OBJECT
@@ -24,12 +27,21 @@ public:
     // administrator was created.
     static bool offer(UserManager &users, QWidget *parent);
 
+    // The account is being made.
+    bool isWorking() const { return !m_change.isNull(); }
+    void done(int result) override;
+
 private:
     void onCreate();
+    void created(int userId);
+    void setWorking(bool working);
 
     UserManager &m_users;
     QLineEdit *m_userName = nullptr;
     QLineEdit *m_password = nullptr;
     QLineEdit *m_repeated = nullptr;
     QLabel *m_problem = nullptr;
+    QPushButton *m_later = nullptr;
+    QPushButton *m_create = nullptr;
+    QPointer<AccountChange> m_change;
 };

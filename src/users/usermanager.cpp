@@ -244,18 +244,61 @@ bool UserManager::commitOrRollback(const QList<User> &previousUsers, int previou
     return false;
 }
 
+template<typename Job, typename Work>
+Job *UserManager::runLater(Job *job, bool startWork, Work work)
+{
+    const auto report = [job](int userId) noexcept {
+        try {
+            QMetaObject::invokeMethod(job, [job, userId] {
+                emit job->finished(userId);
+                job->deleteLater();
+            }, Qt::QueuedConnection);
+        } catch (...) {
+            // Not even room to post it: the job never reports.
+        }
+    };
+    if (!startWork) {
+        // Reported like any other outcome: after the caller has connected.
+        report(0);
+        return job;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_checksMutex);
+        ++m_runningChecks;
+    }
+    // Without a thread of its own it runs here: slow, but it runs.
+    WorkThreads::run([this, report, work] {
+        int userId = 0;
+        try {
+            userId = work();
+        } catch (...) {
+            // No outcome (no memory for the hash): nothing counts.
+        }
+        // The job is still there: this object waits for it to be told.
+        report(userId);
+        std::lock_guard<std::mutex> lock(m_checksMutex);
+        --m_runningChecks;
+        m_checksDone.notify_all();
+    });
+    return job;
+}
+
 bool UserManager::createUser(User &user, const QString &password)
 {
     QMutexLocker locker(&m_mutex);
     if (password.isEmpty() || userByName(user.username))
         return false;
+    return storeNewUser(user, User::hashPassword(password));
+}
 
+bool UserManager::storeNewUser(User &user, const QString &hash)
+{
+    QMutexLocker locker(&m_mutex);
+    // Checked again: a change made by another thread while the hash ran.
+    if (hash.isEmpty() || userByName(user.username))
+        return false;
     const QList<User> previous = snapshot();
     const int previousNextId = m_nextUserId;
-
-    const QString hash = User::hashPassword(password);
-    if (hash.isEmpty())
-        return false;
     User stored = user;
     stored.id = m_nextUserId++;
     stored.passwordHash = hash;
@@ -269,6 +312,22 @@ bool UserManager::createUser(User &user, const QString &password)
     if (m_audit)
         m_audit->logUserCreated(stored.username, stored.roleName());
     return true;
+}
+
+AccountChange *UserManager::createUserLater(const User &user, const QString &password, bool onlyAsFirst)
+{
+    auto *change = new AccountChange(this);
+    const bool possible = !password.isEmpty() && !userByName(user.username) && (!onlyAsFirst || needsFirstAdmin());
+    return runLater(change, possible, [this, user, password, onlyAsFirst] {
+        // The slow hash outside the lock, so sign-ins and the window's
+        // look-ups do not wait for it.
+        const QString hash = User::hashPassword(password);
+        QMutexLocker locker(&m_mutex);
+        if (onlyAsFirst && !needsFirstAdmin())
+            return 0;
+        User stored = user;
+        return storeNewUser(stored, hash) ? stored.id : 0;
+    });
 }
 
 bool UserManager::updateUser(const User &user)
@@ -311,11 +370,16 @@ bool UserManager::updateUser(const User &user)
 bool UserManager::changePassword(int userId, const QString &newPassword)
 {
     QMutexLocker locker(&m_mutex);
-    User *user = userById(userId);
-    if (newPassword.isEmpty() || !user)
+    if (newPassword.isEmpty() || !userById(userId))
         return false;
-    const QString hash = User::hashPassword(newPassword);
-    if (hash.isEmpty())
+    return storeNewPassword(userId, User::hashPassword(newPassword));
+}
+
+bool UserManager::storeNewPassword(int userId, const QString &hash)
+{
+    QMutexLocker locker(&m_mutex);
+    User *user = userById(userId);
+    if (hash.isEmpty() || !user)
         return false;
     const QList<User> previous = snapshot();
     user->passwordHash = hash;
@@ -325,6 +389,16 @@ bool UserManager::changePassword(int userId, const QString &newPassword)
     if (m_audit)
         m_audit->logPasswordChanged(name);
     return true;
+}
+
+AccountChange *UserManager::changePasswordLater(int userId, const QString &newPassword)
+{
+    auto *change = new AccountChange(this);
+    const bool possible = !newPassword.isEmpty() && findUser(userId);
+    return runLater(change, possible, [this, userId, newPassword] {
+        const QString hash = User::hashPassword(newPassword);
+        return storeNewPassword(userId, hash) ? userId : 0;
+    });
 }
 
 bool UserManager::deleteUser(int userId)
@@ -443,41 +517,10 @@ User *UserManager::authenticate(const QString &username, const QString &password
 PasswordCheck *UserManager::checkPasswordLater(const QString &username, const QString &password)
 {
     auto *check = new PasswordCheck(username, this);
-    const auto report = [check](int userId) noexcept {
-        try {
-            QMetaObject::invokeMethod(check, [check, userId] {
-                emit check->finished(userId);
-                check->deleteLater();
-            }, Qt::QueuedConnection);
-        } catch (...) {
-            // Not even room to post it: the check never reports.
-        }
-    };
     const std::optional<QString> hash = hashToCheck(username);
-    if (!hash) {
-        // Reported like any other outcome: after the caller has connected.
-        report(0);
-        return check;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_checksMutex);
-        ++m_runningChecks;
-    }
-    // Without a thread of its own it runs here: slow, but it runs.
-    WorkThreads::run([this, report, username, password, hash = *hash] {
-        int userId = 0;
-        try {
-            userId = checkLater(username, password, hash);
-        } catch (...) {
-            // No verdict (no memory for the hash): nothing counts.
-        }
-        // The check is still there: this object waits for it to be told.
-        report(userId);
-        std::lock_guard<std::mutex> lock(m_checksMutex);
-        --m_runningChecks;
-        m_checksDone.notify_all();
+    return runLater(check, hash.has_value(), [this, username, password, hash = hash.value_or(QString())] {
+        return checkLater(username, password, hash);
     });
-    return check;
 }
 
 int UserManager::checkLater(const QString &username, const QString &password, const QString &hash)

@@ -43,6 +43,22 @@ private:
     const QString m_userName;
 };
 
+// One account change of a window (a new account, a new password), made by
+// UserManager::createUserLater or changePasswordLater. It reports once and
+// then goes.
+class AccountChange : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AccountChange(QObject *parent) : QObject(parent) {}
+
+signals:
+    // The account's id when the change was saved (and recorded in the
+    // audit trail), else 0: refused as the synchronous call refuses it.
+    void finished(int userId);
+};
+
 // The accounts of the installation, kept in "users.json" in the per-user
 // application data folder. Every call takes one lock, so other threads
 // (the HTTP server's) may sign in while the window changes accounts; they
@@ -58,7 +74,7 @@ public:
     static constexpr int LockSeconds = 1800;
 
     UserManager();
-    // Waits for the password checks still running.
+    // Waits for the password checks and account changes still running.
     ~UserManager() override;
 
     QString usersFilePath() const;
@@ -100,6 +116,13 @@ public:
     // active administrator.
     bool updateUser(const User &user);
     bool changePassword(int userId, const QString &newPassword);
+    // The same two for a window: the hash and the write of the users file
+    // run on a thread of their own (the file written under the lock), also
+    // when nobody listens any more. With `onlyAsFirst` the account is made
+    // only while needsFirstAdmin() holds. The change is owned here, reports
+    // on this object's thread and then deletes itself.
+    AccountChange *createUserLater(const User &user, const QString &password, bool onlyAsFirst = false);
+    AccountChange *changePasswordLater(int userId, const QString &newPassword);
     // Refused for the logged-in account and for the last active
     // administrator.
     bool deleteUser(int userId);
@@ -203,6 +226,15 @@ signals:
 private:
     QList<User> snapshot() const;
     bool commitOrRollback(const QList<User> &previousUsers, int previousNextId);
+    // What createUser and changePassword store once the hash is made; both
+    // refuse an empty hash (hashing failed).
+    bool storeNewUser(User &user, const QString &hash);
+    bool storeNewPassword(int userId, const QString &hash);
+    // Runs `work` (the account id or 0) on a thread of its own and lets
+    // `job` report it; 0 is reported at once, without a thread, when
+    // `startWork` is false.
+    template<typename Job, typename Work>
+    Job *runLater(Job *job, bool startWork, Work work);
     // What the slow part of a password check found: the password right or
     // not, and a new hash when the stored one is of an older or weaker kind.
     struct PasswordVerdict {
@@ -233,8 +265,8 @@ private:
     AuditLogger *m_audit = nullptr;
     bool m_fileUnreadable = false;
     SecretProtector m_protector;
-    // Checks of checkPasswordLater still running; not under m_mutex, which
-    // they take themselves.
+    // Checks and changes of the ...Later calls still running; not under
+    // m_mutex, which they take themselves.
     std::mutex m_checksMutex;
     std::condition_variable m_checksDone;
     int m_runningChecks = 0;

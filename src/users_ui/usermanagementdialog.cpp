@@ -50,6 +50,11 @@ UserManagementDialog::UserManagementDialog(UserManager *users, QWidget *parent)
     setupReadOnlyList(m_table);
     layout->addWidget(m_table, 1);
 
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("userStatus"));
+    m_status->setVisible(false);
+    layout->addWidget(m_status);
+
     m_newButton = new QPushButton(tr("+ Neu"), this);
     m_editButton = new QPushButton(tr("Bearbeiten"), this);
     m_deleteButton = new QPushButton(tr("Löschen"), this);
@@ -90,11 +95,13 @@ int UserManagementDialog::selectedUserId() const
 
 void UserManagementDialog::onSelectionChanged()
 {
+    const bool idle = !m_change;
     const bool selected = selectedRow() >= 0;
-    m_editButton->setEnabled(selected);
-    m_deleteButton->setEnabled(selected);
+    m_newButton->setEnabled(idle);
+    m_editButton->setEnabled(idle && selected);
+    m_deleteButton->setEnabled(idle && selected);
     const std::optional<User> user = m_users && selected ? m_users->findUser(selectedUserId()) : std::nullopt;
-    m_unlockButton->setEnabled(user && m_users->isLocked(*user));
+    m_unlockButton->setEnabled(idle && user && m_users->isLocked(*user));
 }
 
 void UserManagementDialog::warn(const QString &text)
@@ -104,12 +111,13 @@ void UserManagementDialog::warn(const QString &text)
 
 void UserManagementDialog::addUser()
 {
-    showUserForm(nullptr);
+    if (!m_change)
+        showUserForm(nullptr);
 }
 
 void UserManagementDialog::editSelectedUser()
 {
-    if (!m_users)
+    if (!m_users || m_change)
         return;
     const int userId = selectedUserId();
     if (const std::optional<User> user = userId != 0 ? m_users->findUser(userId) : std::nullopt)
@@ -119,7 +127,7 @@ void UserManagementDialog::editSelectedUser()
 void UserManagementDialog::deleteSelectedUser()
 {
     const int row = selectedRow();
-    if (!m_users || row < 0)
+    if (!m_users || row < 0 || m_change)
         return;
     const int userId = selectedUserId();
     const QString userName = m_model->index(row, UserListModel::UserNameColumn).data().toString();
@@ -140,7 +148,7 @@ void UserManagementDialog::deleteSelectedUser()
 
 void UserManagementDialog::unlockSelectedUser()
 {
-    if (!m_users || selectedRow() < 0)
+    if (!m_users || selectedRow() < 0 || m_change)
         return;
     m_users->unlockUser(selectedUserId());
     refreshTable();
@@ -183,8 +191,14 @@ void UserManagementDialog::showUserForm(const User *user)
             warn(lastAdminText());
             return;
         }
-        if (!m_users->updateUser(changed) || (!password.isEmpty() && !m_users->changePassword(userId, password)))
-            warn(tr("Benutzer konnte nicht gespeichert werden."));
+        const QString failed = tr("Benutzer konnte nicht gespeichert werden.");
+        // A form that only brings a new password writes the file once, off this thread.
+        const bool fieldsChanged = changed.displayName != stored->displayName || changed.email != stored->email
+                                   || changed.role != stored->role || changed.isActive != stored->isActive;
+        if (fieldsChanged && !m_users->updateUser(changed))
+            warn(failed);
+        else if (!password.isEmpty())
+            await(m_users->changePasswordLater(userId, password), tr("Passwort wird gespeichert …"), failed);
         refreshTable();
         return;
     }
@@ -199,9 +213,38 @@ void UserManagementDialog::showUserForm(const User *user)
     created.email = form.email();
     created.role = form.role();
     created.isActive = form.isActive();
-    if (!m_users->createUser(created, password)) {
-        warn(tr("Benutzer konnte nicht angelegt werden. Möglicherweise existiert der Benutzername bereits."));
-        return;
+    await(m_users->createUserLater(created, password), tr("Konto wird angelegt …"),
+          tr("Benutzer konnte nicht angelegt werden. Möglicherweise existiert der Benutzername bereits."));
+}
+
+void UserManagementDialog::await(AccountChange *change, const QString &working, const QString &failure)
+{
+    m_change = change;
+    connect(change, &AccountChange::finished, this, [this, failure](int userId) {
+        m_change = nullptr;
+        setWorking(QString());
+        if (userId <= 0)
+            warn(failure);
+        refreshTable();
+    });
+    setWorking(working);
+}
+
+void UserManagementDialog::setWorking(const QString &text)
+{
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
+    onSelectionChanged();
+}
+
+void UserManagementDialog::done(int result)
+{
+    // Closed while a change is saved: the store still saves it, but this
+    // dialog hears nothing more of it.
+    if (m_change) {
+        disconnect(m_change, nullptr, this, nullptr);
+        m_change = nullptr;
+        setWorking(QString());
     }
-    refreshTable();
+    QDialog::done(result);
 }

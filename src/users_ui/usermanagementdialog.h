@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
+class AccountChange;
+class QLabel;
 class QPushButton;
 class QTableView;
 class User;
@@ -10,13 +13,19 @@ class UserManager;
 
 // "Benutzerverwaltung": the accounts of the user store in a table, with
 // new, edit, delete and unlock. Every change goes straight through the
-// store, which saves the users file at once.
+// store, which saves the users file at once. A new account and a new
+// password are made off this thread; meanwhile the dialog says so and its
+// actions start nothing.
 class UserManagementDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit UserManagementDialog(UserManager *users, QWidget *parent = nullptr);
+
+    // A new account or a new password is being saved.
+    bool isWorking() const { return !m_change.isNull(); }
+    void done(int result) override;
 
 public slots:
     void refreshTable();
@@ -34,6 +43,9 @@ private:
     // 0 without a selection.
     int selectedUserId() const;
     void warn(const QString &text);
+    // Follows the change; `failure` is warned of when it did not save.
+    void await(AccountChange *change, const QString &working, const QString &failure);
+    void setWorking(const QString &text);
 
     UserManager *m_users = nullptr;
     UserListModel *m_model = nullptr;
@@ -43,4 +55,6 @@ private:
     QPushButton *m_deleteButton = nullptr;
     QPushButton *m_unlockButton = nullptr;
     QPushButton *m_closeButton = nullptr;
+    QLabel *m_status = nullptr;
+    QPointer<AccountChange> m_change;
 };

@@ -5,6 +5,7 @@
 #include "modaldriver.h"
 
 #include "users/usermanager.h"
+#include "support/heartbeat.h"
 #include "support/testfiles.h"
 #include "support/testappdata.h"
 
@@ -15,6 +16,9 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -57,6 +61,10 @@ private slots:
     void refusedInputStaysOpen_data();
     void refusedInputStaysOpen();
     void createdAccountAccepts();
+    void createRunsOffTheGuiThread();
+    void closedWhileCreating_data();
+    void closedWhileCreating();
+    void unsavedAccountStaysOpen();
     void laterCreatesNothing();
     void unreadableUsersFile_data();
     void unreadableUsersFile();
@@ -123,6 +131,99 @@ void TestFirstAdminDialog::createdAccountAccepts()
     QCOMPARE(users.users().first().role, User::Admin);
     QVERIFY(dialog.findChild<QLineEdit *>("adminPassword")->text().isEmpty());
     QVERIFY(!readFile(usersPath()).contains(Password.toUtf8()));
+}
+
+void TestFirstAdminDialog::createRunsOffTheGuiThread()
+{
+    UserManager users;
+    FirstAdminDialog dialog(users);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(50);
+    bool writtenHere = false;
+    connect(&users, &UserManager::changed, this,
+            [&] { writtenHere = writtenHere || QThread::currentThread() == thread(); }, Qt::DirectConnection);
+    auto *create = dialog.findChild<QPushButton *>("adminCreate");
+    auto *password = dialog.findChild<QLineEdit *>("adminPassword");
+
+    TestSupport::Heartbeat heartbeat;
+    type(&dialog, "chefin", Password, Password);
+    QVERIFY(dialog.isWorking());
+    QCOMPARE(dialog.findChild<QLabel *>("adminProblem")->text(), QStringLiteral("Konto wird angelegt …"));
+    QVERIFY(!create->isEnabled() && !laterButton(&dialog)->isEnabled());
+    QVERIFY(password->isReadOnly() && dialog.findChild<QLineEdit *>("adminUserName")->isReadOnly());
+    // A second click and Enter while it runs start nothing.
+    create->click();
+    QTest::keyClick(password, Qt::Key_Return);
+    QCOMPARE(users.findChildren<AccountChange *>().size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isWorking(); }, 30000));
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(users.users().size(), 1);
+    const User admin = users.users().first();
+    QCOMPARE(admin.username, QStringLiteral("chefin"));
+    QCOMPARE(admin.role, User::Admin);
+    QCOMPARE(users.currentUserId(), admin.id);
+    QVERIFY(password->text().isEmpty());
+    QVERIFY(!writtenHere);
+    QVERIFY2(heartbeat.longestMs < TestSupport::HeartbeatLimitMs,
+             qPrintable(QStringLiteral("longest gap %1 ms, ended %2 ms after the click")
+                            .arg(heartbeat.longestMs)
+                            .arg(heartbeat.endedAtMs)));
+}
+
+void TestFirstAdminDialog::closedWhileCreating_data()
+{
+    QTest::addColumn<bool>("destroyed"); // the dialog deleted, else closed with Escape
+    QTest::newRow("escape") << false;
+    QTest::newRow("dialog deleted") << true;
+}
+
+void TestFirstAdminDialog::closedWhileCreating()
+{
+    QFETCH(bool, destroyed);
+    UserManager users;
+    auto dialog = std::make_unique<FirstAdminDialog>(users);
+    dialog->show();
+    type(dialog.get(), "chefin", Password, Password);
+    QVERIFY(dialog->isWorking());
+    if (destroyed) {
+        dialog.reset();
+    } else {
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QVERIFY(!dialog->isWorking());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(users.findChildren<AccountChange *>().isEmpty(), 30000);
+    QCoreApplication::processEvents();
+
+    // The account asked for is made and logged in; the dialog hears nothing.
+    QCOMPARE(users.users().size(), 1);
+    QCOMPARE(users.currentUserId(), users.users().first().id);
+    if (dialog) {
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QVERIFY(dialog->findChild<QLabel *>("adminProblem")->text().isEmpty());
+    }
+}
+
+void TestFirstAdminDialog::unsavedAccountStaysOpen()
+{
+    UserManager users;
+    // A folder in the file's place makes the write fail.
+    QVERIFY(QDir().mkpath(usersPath()));
+    QVERIFY(users.needsFirstAdmin());
+    FirstAdminDialog dialog(users);
+    dialog.show();
+    type(&dialog, "chefin", Password, Password);
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isWorking(); }, 30000));
+    QCOMPARE(dialog.findChild<QLabel *>("adminProblem")->text(),
+             QStringLiteral("Das Konto konnte nicht gespeichert werden:\n") + usersPath());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.findChild<QPushButton *>("adminCreate")->isEnabled());
+    QVERIFY(!dialog.findChild<QLineEdit *>("adminPassword")->isReadOnly());
+    QCOMPARE(dialog.findChild<QLineEdit *>("adminPassword")->text(), Password);
+    QVERIFY(users.users().isEmpty());
+    QCOMPARE(users.currentUserId(), 0);
 }
 
 void TestFirstAdminDialog::laterCreatesNothing()

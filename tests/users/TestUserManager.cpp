@@ -540,6 +540,130 @@ private slots:
         QCOMPARE(now.lastLogin, right && !codes);
     }
 
+    // A window's new account or new password gives what the synchronous
+    // call gives: the account, the file, the audit entry.
+    void laterChangeMatchesTheSynchronousCall_data()
+    {
+        QTest::addColumn<QString>("step");     // create, first (administrator) or password
+        QTest::addColumn<QString>("name");     // the new account, or whose password
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("existing");    // "chefin" is there before
+        QTest::addColumn<bool>("refused");     // the file cannot be written
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("new account") << "create" << "neu" << "Neu-Passwort-1" << true << false << true;
+        QTest::newRow("first administrator") << "first" << "chefin" << "Chefin-Pass-1" << false << false << true;
+        QTest::newRow("first, but accounts exist") << "first" << "neu" << "Neu-Passwort-1" << true << false << false;
+        QTest::newRow("name taken in other case") << "create" << "CHEFIN" << "Neu-Passwort-1" << true << false << false;
+        QTest::newRow("no password") << "create" << "neu" << "" << true << false << false;
+        QTest::newRow("new account, file refused") << "create" << "neu" << "Neu-Passwort-1" << true << true << false;
+        QTest::newRow("new password") << "password" << "chefin" << "Neu-Passwort-1" << true << false << true;
+        QTest::newRow("no new password") << "password" << "chefin" << "" << true << false << false;
+        QTest::newRow("password of nobody") << "password" << "niemand" << "Neu-Passwort-1" << true << false << false;
+        QTest::newRow("new password, file refused") << "password" << "chefin" << "Neu-Passwort-1" << true << true << false;
+    }
+
+    void laterChangeMatchesTheSynchronousCall()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, existing);
+        QFETCH(bool, refused);
+        QFETCH(bool, saved);
+        struct Outcome {
+            bool reported = false;
+            bool ok = false;
+            QStringList accounts; // name, id and whether the password opens it
+            int auditEntries = -1;
+            QByteArray file;
+        };
+        AuditLogger &trail = AuditLogger::instance();
+        const auto outcome = [&](bool later) {
+            TestSupport::clearAppData();
+            Outcome result;
+            UserManager store;
+            if (existing) {
+                User chefin = newUser(QStringLiteral("chefin"), User::Admin);
+                if (!store.createUser(chefin, QStringLiteral("Alt-Passwort-1")))
+                    return result;
+            }
+            store.setAuditTrail(&trail);
+            trail.flush();
+            const int before = trail.entryCount();
+            if (refused && (!QFile::remove(usersPath()) || !QDir().mkpath(usersPath())))
+                return result;
+            const User *target = store.userByName(name);
+            const int targetId = target ? target->id : 99;
+            User u = newUser(name, User::Admin);
+            if (later) {
+                AccountChange *change = step == QLatin1String("password") ? store.changePasswordLater(targetId, password)
+                                                                          : store.createUserLater(u, password, step == QLatin1String("first"));
+                QSignalSpy reported(change, &AccountChange::finished);
+                if (!reported.wait(30000))
+                    return result;
+                const int id = reported.first().first().toInt();
+                result.ok = id > 0 && id == (step == QLatin1String("password") ? targetId : store.userByName(name)->id);
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                result.reported = reported.size() == 1 && store.findChildren<AccountChange *>().isEmpty();
+            } else {
+                if (step == QLatin1String("password"))
+                    result.ok = store.changePassword(targetId, password);
+                else if (step == QLatin1String("first"))
+                    result.ok = store.needsFirstAdmin() && store.createUser(u, password);
+                else
+                    result.ok = store.createUser(u, password);
+                result.reported = true;
+            }
+            for (const User &account : store.users())
+                result.accounts << QStringLiteral("%1 %2 %3").arg(account.username).arg(account.id)
+                                       .arg(User::verifyPassword(password, account.passwordHash));
+            trail.flush();
+            result.auditEntries = trail.entryCount() - before;
+            if (refused)
+                QDir(usersPath()).removeRecursively();
+            else
+                result.file = QJsonDocument(QJsonObject{{"next", fileObject().value("nextUserId")},
+                                                        {"users", fileObject().value("users").toArray().size()}})
+                                  .toJson(QJsonDocument::Compact);
+            return result;
+        };
+        const Outcome now = outcome(false);
+        const Outcome later = outcome(true);
+        QVERIFY(later.reported);
+        QCOMPARE(later.ok, now.ok);
+        QCOMPARE(later.accounts, now.accounts);
+        QCOMPARE(later.auditEntries, now.auditEntries);
+        QCOMPARE(later.file, now.file);
+        // And what that is, so both cannot be wrong alike.
+        QCOMPARE(now.ok, saved);
+        QCOMPARE(now.auditEntries, saved ? 1 : 0);
+    }
+
+    // Two windows (or a window and the command line) making the same
+    // account at once: one of them makes it.
+    void laterCreateRacesASynchronousOne_data()
+    {
+        QTest::addColumn<bool>("first");
+        QTest::newRow("same name") << false;
+        QTest::newRow("first administrator") << true;
+    }
+
+    void laterCreateRacesASynchronousOne()
+    {
+        QFETCH(bool, first);
+        UserManager store;
+        User u = newUser(QStringLiteral("admin"), User::Admin);
+        QSignalSpy reported(store.createUserLater(u, QStringLiteral("Spaeter-Pass-1"), first), &AccountChange::finished);
+        const bool now = first ? store.ensureDefaultAdmin(QStringLiteral("Sofort-Pass-1"))
+                               : store.createUser(u, QStringLiteral("Sofort-Pass-1"));
+        QVERIFY(reported.wait(30000));
+        const bool later = reported.first().first().toInt() > 0;
+        QVERIFY(now != later);
+        QCOMPARE(store.users().size(), 1);
+        QCOMPARE(fileObject().value("users").toArray().size(), 1);
+    }
+
     // A check whose account changed while the hash ran counts nothing.
     void laterCheckOfAChangedAccount_data()
     {

@@ -3,6 +3,8 @@
 
 #include "usersfixture.h"
 
+#include "support/heartbeat.h"
+
 #include "users/totp.h"
 
 #include <QElapsedTimer>
@@ -18,15 +20,8 @@
 
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QUELMONT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QUELMONT_SANITIZED 1
-#endif
-#endif
-
 using namespace UsersFixture;
+using TestSupport::Heartbeat;
 
 namespace {
 
@@ -102,30 +97,6 @@ void storeSlowHash(const QString &name)
     root.insert(QStringLiteral("users"), users);
     QVERIFY(writeFile(usersPath(), QJsonDocument(root).toJson()));
 }
-
-// The longest time between two turns of the event loop while it runs.
-struct Heartbeat {
-    Heartbeat()
-    {
-        clock.start();
-        timer.setInterval(2);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            if (double(now - last) / 1e6 > longestMs) {
-                longestMs = double(now - last) / 1e6;
-                endedAtMs = double(now) / 1e6;
-            }
-            last = now;
-        });
-        last = clock.nsecsElapsed();
-        timer.start();
-    }
-    QElapsedTimer clock;
-    QTimer timer;
-    qint64 last = 0;
-    double longestMs = 0;
-    double endedAtMs = 0; // since the start
-};
 
 const QString Invalid = QStringLiteral("Ungültiger Benutzername oder Passwort.");
 const QString Locked = QStringLiteral("Konto vorübergehend gesperrt. Bitte 30 Minuten warten.");
@@ -460,12 +431,7 @@ private slots:
         }
         // The hash is slow enough that on this thread it would be seen.
         QVERIFY2(checkMs >= 100, qPrintable(QStringLiteral("the check took %1 ms").arg(checkMs)));
-#ifdef QUELMONT_SANITIZED
-        const double limitMs = 150;
-#else
-        const double limitMs = 50;
-#endif
-        QVERIFY2(heartbeat.longestMs < limitMs,
+        QVERIFY2(heartbeat.longestMs < TestSupport::HeartbeatLimitMs,
                  qPrintable(QStringLiteral("longest gap %1 ms, ended %2 ms after the click, during a check of %3 ms")
                                 .arg(heartbeat.longestMs)
                                 .arg(heartbeat.endedAtMs)

@@ -7,11 +7,17 @@
 #include "../ui/promptrecorder.h"
 #include "usersfixture.h"
 
+#include "support/heartbeat.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLayout>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 using namespace UsersFixture;
 
@@ -41,6 +47,8 @@ struct Admin {
     QModelIndex at(int row, int column) const { return table->model()->index(row, column); }
     int rowCount() const { return table->model()->rowCount(); }
     QString cell(const QString &userName, int column) const { return at(rowOf(userName), column).data().toString(); }
+    // Until a new account or password is saved.
+    void settle() { QVERIFY(QTest::qWaitFor([this] { return !dialog.isWorking(); }, 30000)); }
 
     UserManagementDialog dialog;
     QTableView *table = nullptr;
@@ -270,6 +278,7 @@ private slots:
         fillNextForm(this, {userName, displayName, QStringLiteral(" neu@hotel.test "), 1, true, password, repeated},
                      true, &seen);
         admin.button("+ Neu")->click();
+        admin.settle();
         QCOMPARE(seen, (QStringList{QStringLiteral("Neuer Benutzer"), QString(), QStringLiteral("editable"),
                                     QStringLiteral("Rezeption"), QStringLiteral("Passwort")}));
 
@@ -287,6 +296,117 @@ private slots:
         QCOMPARE(made->role, User::Manager);
         QCOMPARE(admin.cell(QStringLiteral("neu"), 3), QStringLiteral("Manager"));
         QVERIFY(users.authenticate(QStringLiteral("neu"), Password));
+    }
+
+    void savedOffTheGuiThread_data()
+    {
+        QTest::addColumn<bool>("newAccount"); // else a new password for "theke"
+        QTest::addColumn<bool>("refused");    // the users file cannot be written
+        QTest::addColumn<QString>("working");
+        QTest::addColumn<QString>("warning");
+        const QString notCreated = QStringLiteral(
+            "Benutzer konnte nicht angelegt werden. Möglicherweise existiert der Benutzername bereits.");
+        const QString notSaved = QStringLiteral("Benutzer konnte nicht gespeichert werden.");
+        QTest::newRow("new account") << true << false << QStringLiteral("Konto wird angelegt …") << QString();
+        QTest::newRow("new password") << false << false << QStringLiteral("Passwort wird gespeichert …") << QString();
+        QTest::newRow("new account, file refused")
+            << true << true << QStringLiteral("Konto wird angelegt …") << notCreated;
+        QTest::newRow("new password, file refused")
+            << false << true << QStringLiteral("Passwort wird gespeichert …") << notSaved;
+    }
+
+    void savedOffTheGuiThread()
+    {
+        QFETCH(bool, newAccount);
+        QFETCH(bool, refused);
+        QFETCH(QString, working);
+        QFETCH(QString, warning);
+        const QString typed = QStringLiteral("Neues-Passwort-1");
+        UserManager users;
+        QVERIFY(create(users, QStringLiteral("chefin"), Password, User::Admin));
+        const int desk = create(users, QStringLiteral("theke"), Password);
+        const QString oldHash = users.userById(desk)->passwordHash;
+        Admin admin(users);
+        prompts->attach(&admin.dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(&admin.dialog));
+        bool writtenHere = false;
+        connect(&users, &UserManager::changed, this,
+                [&] { writtenHere = writtenHere || QThread::currentThread() == thread(); }, Qt::DirectConnection);
+        if (refused) {
+            // A folder in the file's place makes every write fail.
+            QVERIFY(QFile::remove(usersPath()));
+            QVERIFY(QDir().mkpath(usersPath()));
+        }
+        if (newAccount) {
+            fillNextForm(this, {QStringLiteral("neu"), QStringLiteral("Neu"), {}, 0, true, typed, typed});
+        } else {
+            admin.select(QStringLiteral("theke"));
+            // Only the password: its one write is the one off this thread.
+            fillNextForm(this, {{}, QStringLiteral("Theke"), {}, -1, true, typed, typed});
+        }
+        // From the form's opening to the account saved.
+        TestSupport::Heartbeat heartbeat;
+        admin.button(newAccount ? "+ Neu" : "Bearbeiten")->click();
+
+        QVERIFY(admin.dialog.isWorking());
+        auto *status = admin.dialog.findChild<QLabel *>("userStatus");
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), working);
+        for (const char *text : {"+ Neu", "Bearbeiten", "Löschen", "Entsperren"})
+            QVERIFY2(!admin.button(text)->isEnabled(), text);
+        QVERIFY(admin.button("Schließen")->isEnabled());
+        QCOMPARE(users.findChildren<AccountChange *>().size(), 1);
+        admin.settle();
+
+        QVERIFY(!status->isVisible());
+        QVERIFY(admin.button("+ Neu")->isEnabled());
+        QVERIFY(!writtenHere);
+        QVERIFY2(heartbeat.longestMs < TestSupport::HeartbeatLimitMs,
+                 qPrintable(QStringLiteral("longest gap %1 ms").arg(heartbeat.longestMs)));
+        if (!warning.isEmpty()) {
+            QCOMPARE(prompts->titles(), QStringList{QStringLiteral("Fehler")});
+            QCOMPARE(prompts->lastText(), warning);
+        } else {
+            QVERIFY(prompts->requests.isEmpty());
+        }
+        if (newAccount) {
+            QCOMPARE(bool(users.userByName(QStringLiteral("neu"))), !refused);
+            QCOMPARE(admin.rowCount(), refused ? 2 : 3);
+        } else {
+            QCOMPARE(users.userById(desk)->passwordHash == oldHash, refused);
+            QCOMPARE(User::verifyPassword(typed, users.userById(desk)->passwordHash), !refused);
+        }
+    }
+
+    // Closed while the account is saved: the store still saves it, and the
+    // dialog is told nothing.
+    void closedWhileSaving()
+    {
+        UserManager users;
+        QVERIFY(create(users, QStringLiteral("chefin"), Password, User::Admin));
+        auto admin = std::make_unique<Admin>(users);
+        prompts->attach(&admin->dialog);
+        fillNextForm(this, {QStringLiteral("chefin"), QStringLiteral("Doppelt"), {}, 0, true, Password, Password});
+        admin->button("+ Neu")->click();
+        QVERIFY(admin->dialog.isWorking());
+        admin->button("Schließen")->click();
+        QCOMPARE(admin->dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!admin->dialog.isWorking());
+        QTRY_VERIFY_WITH_TIMEOUT(users.findChildren<AccountChange *>().isEmpty(), 30000);
+        QCoreApplication::processEvents();
+        // The refusal of the taken name is not shown by a closed dialog.
+        QVERIFY(prompts->requests.isEmpty());
+
+        // Deleted while a new account is saved.
+        fillNextForm(this, {QStringLiteral("neu"), QStringLiteral("Neu"), {}, 0, true, Password, Password});
+        admin->dialog.show();
+        admin->button("+ Neu")->click();
+        QVERIFY(admin->dialog.isWorking());
+        admin.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(users.findChildren<AccountChange *>().isEmpty(), 30000);
+        QCoreApplication::processEvents();
+        QVERIFY(users.userByName(QStringLiteral("neu")));
+        QVERIFY(prompts->requests.isEmpty());
     }
 
     void cancelledFormChangesNothing()
@@ -328,6 +448,7 @@ private slots:
                             false, password, repeated},
                      true, &seen);
         admin.button("Bearbeiten")->click();
+        admin.settle();
         QCOMPARE(seen, (QStringList{QStringLiteral("Benutzer bearbeiten"), QStringLiteral("theke"),
                                     QStringLiteral("fixed"), QStringLiteral("Rezeption"),
                                     QStringLiteral("Leer = unverändert")}));
@@ -432,9 +553,11 @@ private slots:
         const QStringList typed = {QStringLiteral("Rezeption-tovel-1"), QStringLiteral("Manager-Geheim-2")};
         fillNextForm(this, {QStringLiteral("theke"), QStringLiteral("Theke"), {}, 2, true, typed[0], typed[0]});
         admin.button("+ Neu")->click();
+        admin.settle();
         admin.select(QStringLiteral("chefin"));
         fillNextForm(this, {{}, QStringLiteral("Chefin"), {}, 0, true, typed[1], typed[1]});
         admin.button("Bearbeiten")->click();
+        admin.settle();
         QCOMPARE(users.users().size(), 2);
 
         // jq, not our reader: every text in the file, then the hashes.
