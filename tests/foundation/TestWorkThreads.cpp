@@ -150,20 +150,24 @@ void TestWorkThreads::runDeliversWithoutAThread()
 // which a watcher would report as a second end (with no result to take).
 void TestWorkThreads::runReportsTheEndOnceWhenTheResultIsTaken()
 {
-    constexpr int Runs = 3000;
+    constexpr int Batches = 30;
+    constexpr int AtOnce = 100;
+    constexpr int Runs = Batches * AtOnce;
     std::vector<QFuture<std::vector<int>>> futures;
-    std::vector<std::thread> takers;
     std::atomic<int> taken{0};
-    for (int i = 0; i < Runs; ++i) {
-        futures.push_back(WorkThreads::run([] { return std::vector<int>{1, 2, 3}; }));
-        takers.emplace_back([&taken, future = futures.back()]() mutable {
-            future.waitForFinished();
-            if (future.takeResult().size() == 3)
-                ++taken;
-        });
+    for (int batch = 0; batch < Batches; ++batch) {
+        std::vector<std::thread> takers;
+        for (int i = 0; i < AtOnce; ++i) {
+            futures.push_back(WorkThreads::run([] { return std::vector<int>{1, 2, 3}; }));
+            takers.emplace_back([&taken, future = futures.back()]() mutable {
+                future.waitForFinished();
+                if (future.takeResult().size() == 3)
+                    ++taken;
+            });
+        }
+        for (std::thread &taker : takers)
+            taker.join();
     }
-    for (std::thread &taker : takers)
-        taker.join();
     QCOMPARE(taken.load(), Runs);
     // The threads that did the work have ended by now.
     QTest::qWait(50);
