@@ -205,8 +205,10 @@ int startRound(int argc, char **argv, qint64 startedNs, qsizetype rooms, qsizety
     });
     auto *calendar = window.findChild<CalendarView *>();
     PaintCounter painted(calendar->viewport());
-    if (!WindowStart::run(window, false))
+    if (!WindowStart::run(window, false)) {
+        std::fprintf(stderr, "the start ended at %.0f ms, before the file was taken over\n", sinceStart());
         return 1;
+    }
     const auto holdsFile = [&] {
         return window.isDataReady() && window.dataStore() && window.dataStore()->bookingCount() == bookings
                && calendar->rowCount() == rooms;
@@ -219,6 +221,11 @@ int startRound(int argc, char **argv, qint64 startedNs, qsizetype rooms, qsizety
     spin(0);
     round.drawn = sinceStart();
     round.complete = holdsFile() && painted.paints > before;
+    if (!round.complete)
+        std::fprintf(stderr, "after %.0f ms: data ready %d, %lld bookings, %d calendar rows, %d paints since, settled %d\n",
+                     sinceStart(), int(window.isDataReady()),
+                     window.dataStore() ? qlonglong(window.dataStore()->bookingCount()) : -1LL, calendar->rowCount(),
+                     painted.paints - before, int(window.startViewSettled()));
     while (sinceStart() < kWatchedMs)
         spin(int(std::min(50.0, kWatchedMs - sinceStart())) + 1);
     heartbeat.stop();
@@ -315,9 +322,16 @@ QUELMONT_BENCH(bench_start)
                         {QStringLiteral("bench_start"), QStringLiteral("--round"), QString::number(started),
                          QString::number(rooms), QString::number(bookings)});
             Round round;
-            if (!child.waitForFinished(120000) || child.exitCode() != 0
-                || !fromLine(child.readAllStandardOutput(), round) || !round.complete) {
-                std::fprintf(stderr, "the calendar never showed the file\n");
+            const bool finished = child.waitForFinished(120000);
+            const bool exitedWell = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+            const bool lined = finished && fromLine(child.readAllStandardOutput(), round);
+            if (!exitedWell || !lined || !round.complete) {
+                std::fprintf(stderr, "the calendar never showed the file: %s\n",
+                             !finished                                      ? "the round did not end within 120 s"
+                             : child.exitStatus() == QProcess::CrashExit    ? "the round crashed"
+                             : child.exitCode() != 0                        ? "the round exited non-zero"
+                             : !lined                                       ? "the round printed no figures"
+                                                                            : "the round never held the file");
                 return 1;
             }
             std::printf("  %s round %d: window built %4.0f, first frame %4.0f, signed in %5.0f, file read %5.0f, "

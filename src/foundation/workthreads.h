@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QFuture>
-#include <QPromise>
+#include <QFutureInterface>
 #include <QtGlobal>
 
 #include <condition_variable>
@@ -47,26 +47,29 @@ template<typename Work>
 QFuture<std::invoke_result_t<Work>> run(Work work)
 {
     using Result = std::invoke_result_t<Work>;
+    // Not a QPromise: one that ends after its future's result was taken
+    // (which clears the future's state) would end that future a second
+    // time, and its watcher would report a second end with no result.
     struct State {
-        QPromise<Result> promise;
+        QFutureInterface<Result> promise;
         std::unique_ptr<Work> work;
     };
     auto state = std::make_shared<State>();
     state->work = std::make_unique<Work>(std::move(work));
-    state->promise.start();
+    state->promise.reportStarted();
     QFuture<Result> future = state->promise.future();
     const auto body = [state] {
         try {
             if constexpr (std::is_void_v<Result>)
                 (*state->work)();
             else
-                state->promise.addResult((*state->work)());
+                state->promise.reportAndMoveResult((*state->work)());
         } catch (...) {
-            state->promise.setException(std::current_exception());
+            state->promise.reportException(std::current_exception());
         }
         // What the work holds goes before anyone is told it is done.
         state->work.reset();
-        state->promise.finish();
+        state->promise.reportFinished();
     };
     std::thread thread;
     if (tryStart(thread, body))

@@ -1,13 +1,17 @@
+#include <QFutureWatcher>
 #include <QTest>
 
 #include "foundation/workthreads.h"
 #include "support/noroomforthreads.h"
 #include "support/testmain.h"
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 // Work handed to other threads and waited for: it is done, and its
@@ -23,6 +27,7 @@ private slots:
     void poolTasksAreRunByTheirWaiter();
     void poolDropsWhatNoThreadTook();
     void runDeliversWithoutAThread();
+    void runReportsTheEndOnceWhenTheResultIsTaken();
 };
 
 void TestWorkThreads::forEachDoesEveryItemOnce_data()
@@ -138,6 +143,37 @@ void TestWorkThreads::runDeliversWithoutAThread()
         QVERIFY(here.isFinished());
     }
     QCOMPARE(here.result(), 7);
+}
+
+// A result taken as soon as it is reported leaves the future without
+// state; the end of the thread that reported it must not end it again,
+// which a watcher would report as a second end (with no result to take).
+void TestWorkThreads::runReportsTheEndOnceWhenTheResultIsTaken()
+{
+    constexpr int Batches = 30;
+    constexpr int AtOnce = 100;
+    constexpr int Runs = Batches * AtOnce;
+    std::vector<QFuture<std::vector<int>>> futures;
+    std::atomic<int> taken{0};
+    for (int batch = 0; batch < Batches; ++batch) {
+        std::vector<std::thread> takers;
+        for (int i = 0; i < AtOnce; ++i) {
+            futures.push_back(WorkThreads::run([] { return std::vector<int>{1, 2, 3}; }));
+            takers.emplace_back([&taken, future = futures.back()]() mutable {
+                future.waitForFinished();
+                if (future.takeResult().size() == 3)
+                    ++taken;
+            });
+        }
+        for (std::thread &taker : takers)
+            taker.join();
+    }
+    QCOMPARE(taken.load(), Runs);
+    // The threads that did the work have ended by now.
+    QTest::qWait(50);
+    const auto endedAgain = std::count_if(futures.cbegin(), futures.cend(),
+                                          [](const QFuture<std::vector<int>> &f) { return f.isCanceled(); });
+    QCOMPARE(endedAgain, 0);
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestWorkThreads)
