@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 BookingCommands::BookingCommands(AppContext &context, CalendarView &calendar, WindowHooks hooks)
     : WindowHandler(context, std::move(hooks))
@@ -180,7 +181,8 @@ void BookingCommands::runEditor(const Booking *stored, int roomId, const QDate &
 
 const Booking *BookingCommands::storedBooking(int bookingId) const
 {
-    return m_context.model() ? m_context.model()->bookingService().bookingById(bookingId) : nullptr;
+    // A look only: the writable lookup would copy the record's chunk away from a running save.
+    return m_context.model() ? std::as_const(*m_context.model()).bookingService().bookingById(bookingId) : nullptr;
 }
 
 bool BookingCommands::mayEditBookings()

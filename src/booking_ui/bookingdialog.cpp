@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -277,7 +278,7 @@ bool BookingDialog::runSaveChecks(StayChoice &choice)
 
     // Whether the stay may move at all is up to its status.
     if (editMode && dataStore) {
-        if (const Booking *stored = dataStore->bookingService().bookingById(booking.id)) {
+        if (const Booking *stored = std::as_const(*dataStore).bookingService().bookingById(booking.id)) {
             Booking moved = *stored;
             moved.room_id = roomId;
             moved.start_date = start;
@@ -329,10 +330,10 @@ void BookingDialog::acceptBooking()
 QString BookingDialog::collisionQuestion(int blockingId) const
 {
     // The user knows the stay in the way by its guest and dates, not its id.
-    const Booking *other = dataStore->bookingService().bookingById(blockingId);
+    const Booking *other = std::as_const(*dataStore).bookingService().bookingById(blockingId);
     if (!other)
         return tr("Das Zimmer ist in diesem Zeitraum bereits belegt. Trotzdem fortfahren?");
-    const Guest *guest = dataStore->guestService().guestById(other->guest_id);
+    const Guest *guest = std::as_const(*dataStore).guestService().guestById(other->guest_id);
     const QString who = guest ? guestDisplayName(*guest) : tr("Buchung #%1").arg(other->id);
     const QString format = QStringLiteral("dd.MM.yyyy");
     return tr("Das Zimmer ist in diesem Zeitraum bereits belegt: %1, %2 bis %3. Trotzdem fortfahren?")
@@ -427,7 +428,7 @@ bool BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDate
             MessagePrompt::warning(this, tr("Fehler"), tr("Die Buchung konnte nicht gespeichert werden."));
             return false;
         }
-        const Booking *stored = dataStore->bookingService().bookingById(edited.id);
+        const Booking *stored = std::as_const(*dataStore).bookingService().bookingById(edited.id);
         booking = stored ? *stored : edited;
     } else {
         Booking fresh;
@@ -435,7 +436,7 @@ bool BookingDialog::storeBooking(int roomId, const QDateTime &start, const QDate
         takeStay(fresh);
 
         const int id = dataStore->bookingService().addBooking(fresh);
-        const Booking *stored = id > 0 ? dataStore->bookingService().bookingById(id) : nullptr;
+        const Booking *stored = id > 0 ? std::as_const(*dataStore).bookingService().bookingById(id) : nullptr;
         if (!stored) {
             MessagePrompt::warning(this, tr("Fehler"), tr("Die Buchung konnte nicht erstellt werden."));
             return false;

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -87,7 +88,7 @@ QList<QPair<QString, QString>> BookingDialog::invoiceMenuActions(const QPoint &p
     if (!correspondenceTable || !dataStore || !editMode)
         return actions;
     const int invoiceId = correspondenceModel->invoiceIdAt(correspondenceTable->rowAt(position.y()));
-    const Invoice *invoice = invoiceId > 0 ? dataStore->invoicing().invoiceById(invoiceId) : nullptr;
+    const Invoice *invoice = invoiceId > 0 ? std::as_const(*dataStore).invoicing().invoiceById(invoiceId) : nullptr;
     if (!invoice)
         return actions;
     for (const QString &action : InvoicePaidAction::offered(dataStore->invoicing().account(*invoice))) {
@@ -207,8 +208,8 @@ QWidget *BookingDialog::createOverviewTab(QWidget *parent)
     if (!layout)
         return page;
 
-    const Guest *guest = dataStore->guestService().guestById(booking.guest_id);
-    const Room *room = dataStore->reference().roomById(booking.room_id);
+    const Guest *guest = std::as_const(*dataStore).guestService().guestById(booking.guest_id);
+    const Room *room = std::as_const(*dataStore).reference().roomById(booking.room_id);
     const BookingAmounts amounts = BookingAccount::amounts(*dataStore, booking);
     const double total = amounts.total;
     const double paid = amounts.paid;

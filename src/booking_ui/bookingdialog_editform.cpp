@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 
 QWidget *BookingDialog::createEditForm()
@@ -48,7 +49,7 @@ QWidget *BookingDialog::createEditForm()
         guestLineLabels[line] = new QLabel(guestInfoBox);
         guestForm->addRow(tr(captions[line]), guestLineLabels[line]);
     }
-    const Guest *guest = dataStore ? dataStore->guestService().guestById(booking.guest_id) : nullptr;
+    const Guest *guest = dataStore ? std::as_const(*dataStore).guestService().guestById(booking.guest_id) : nullptr;
     if (!guest) {
         // A stay without a guest (one drawn on the calendar, say) gets its
         // guest here; the choice is stored with Save.
@@ -109,7 +110,7 @@ void BookingDialog::fillGuestInfo(const Guest *guest)
 
 QString BookingDialog::editTitle() const
 {
-    const Room *room = dataStore ? dataStore->reference().roomById(booking.room_id) : nullptr;
+    const Room *room = dataStore ? std::as_const(*dataStore).reference().roomById(booking.room_id) : nullptr;
     const Guest *guest = mainGuest.id > 0 ? &mainGuest : nullptr;
     if (!guest && dataStore)
         guest = dataStore->guestService().guestById(booking.guest_id);
@@ -126,7 +127,7 @@ void BookingDialog::loadBooking()
     if (dataStore && booking.vat_rate <= 0)
         booking.vat_rate = dataStore->reference().vatRateForBooking(booking);
 
-    const Guest *guest = dataStore ? dataStore->guestService().guestById(booking.guest_id) : nullptr;
+    const Guest *guest = dataStore ? std::as_const(*dataStore).guestService().guestById(booking.guest_id) : nullptr;
     if (guest)
         mainGuest = *guest;
     const QString title = editTitle();

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 QWidget *BookingDialog::createGuestsTab(QWidget *parent)
 {
@@ -37,7 +38,7 @@ QWidget *BookingDialog::createGuestsTab(QWidget *parent)
     if (!layout)
         return page;
 
-    if (const Guest *guest = dataStore ? dataStore->guestService().guestById(booking.guest_id) : nullptr) {
+    if (const Guest *guest = dataStore ? std::as_const(*dataStore).guestService().guestById(booking.guest_id) : nullptr) {
         auto *mainBox = new QGroupBox(tr("Hauptgast"), page);
         auto *form = new QFormLayout(mainBox);
         form->addRow(tr("Name:"), new QLabel(GuestLines::fullName(*guest), mainBox));
@@ -125,11 +126,11 @@ int BookingDialog::selectedAdditionalGuestId()
 void BookingDialog::editAdditionalGuest()
 {
     const int entryId = selectedAdditionalGuestId();
-    const BookingGuest *stored = entryId > 0 ? dataStore->guestService().bookingGuestById(entryId) : nullptr;
+    const BookingGuest *stored = entryId > 0 ? std::as_const(*dataStore).guestService().bookingGuestById(entryId) : nullptr;
     if (!stored)
         return;
     BookingGuest entry = *stored;
-    const Guest *guest = dataStore->guestService().guestById(entry.guest_id);
+    const Guest *guest = std::as_const(*dataStore).guestService().guestById(entry.guest_id);
 
     QDialog dialog(this);
     dialog.setWindowTitle(tr("Gast bearbeiten"));
@@ -216,10 +217,10 @@ void BookingDialog::printRegistrationForm()
         return;
 
     QList<Guest> guests;
-    if (const Guest *main = dataStore->guestService().guestById(booking.guest_id))
+    if (const Guest *main = std::as_const(*dataStore).guestService().guestById(booking.guest_id))
         guests.append(*main);
     for (const BookingGuest &entry : dataStore->guestService().bookingGuestsForBooking(booking.id)) {
-        if (const Guest *guest = dataStore->guestService().guestById(entry.guest_id))
+        if (const Guest *guest = std::as_const(*dataStore).guestService().guestById(entry.guest_id))
             guests.append(*guest);
     }
     if (guests.isEmpty()) {
@@ -227,7 +228,7 @@ void BookingDialog::printRegistrationForm()
         return;
     }
 
-    const Room *room = dataStore->reference().roomById(booking.room_id);
+    const Room *room = std::as_const(*dataStore).reference().roomById(booking.room_id);
     const QString html = registrationFormHtml(guests, room ? room->name : tr("Nicht zugewiesen"));
 
     const QString path = MessagePrompt::saveFileName(

@@ -22,6 +22,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -102,7 +103,7 @@ void BookingDialog::onAgentChanged()
     if (agentCombo && commissionRateSpinBox && dataStore) {
         const int id = agentCombo->currentData().toInt();
         if (id > 0) {
-            if (const Agent *agent = dataStore->reference().agentById(id))
+            if (const Agent *agent = std::as_const(*dataStore).reference().agentById(id))
                 commissionRateSpinBox->setValue(agent->commission_rate);
         }
     }
@@ -115,7 +116,7 @@ void BookingDialog::onPackageChanged()
         const int id = packageCombo->currentData().toInt();
         StayValues values = stayForm->values();
         if (id > 0 && values.pricePerNight == 0.0) {
-            if (const Package *package = dataStore->records().packageById(id)) {
+            if (const Package *package = std::as_const(*dataStore).records().packageById(id)) {
                 values.pricePerNight = package->basePrice();
                 stayForm->setValues(values);
                 updateSummary();
@@ -152,7 +153,7 @@ void BookingDialog::onGuestChosen(const Guest &guest)
 {
     if (guest.id <= 0 || !dataStore)
         return;
-    const Guest *stored = dataStore->guestService().guestById(guest.id);
+    const Guest *stored = std::as_const(*dataStore).guestService().guestById(guest.id);
     if (!stored)
         return;
     if (mainContactEdit)

@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace PriceTable;
 
@@ -322,7 +323,7 @@ void BookingDialog::refreshServicesTable()
             if (!updatingServices)
                 booking.price_unit = unit;
         });
-    const Room *room = dataStore->reference().roomById(booking.room_id);
+    const Room *room = std::as_const(*dataStore).reference().roomById(booking.room_id);
     setCell(accommodationTable, 0, Description, room ? room->name : tr("Unterkunft"));
     TableStyleHelpers::fitRowHeights(accommodationTable);
 

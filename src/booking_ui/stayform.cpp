@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -84,8 +85,8 @@ HouseTimes HouseTimes::forRoom(const DataStore *store, int roomId)
 {
     const Property fresh;
     HouseTimes times{fresh.check_in_from, fresh.check_out_until};
-    const Room *room = store && roomId > 0 ? store->reference().roomById(roomId) : nullptr;
-    const Property *property = room && room->property_id > 0 ? store->reference().propertyById(room->property_id)
+    const Room *room = store && roomId > 0 ? std::as_const(*store).reference().roomById(roomId) : nullptr;
+    const Property *property = room && room->property_id > 0 ? std::as_const(*store).reference().propertyById(room->property_id)
                                                             : nullptr;
     if (property && property->check_in_from.isValid())
         times.checkIn = property->check_in_from;
@@ -219,7 +220,7 @@ void StayForm::load(const Booking &booking)
     m_base = booking;
     if (m_room->findData(booking.room_id) < 0 && m_store) {
         // An inactive room a stored stay still holds stays choosable for it.
-        const Room *room = m_store->reference().roomById(booking.room_id);
+        const Room *room = std::as_const(*m_store).reference().roomById(booking.room_id);
         if (room && booking.id > 0) {
             const QSignalBlocker blocker(m_room);
             m_room->addItem(room->name, room->id);
@@ -402,8 +403,8 @@ void StayForm::refreshTexts()
     m_nights->setText(QString::number(std::max<qint64>(0, m_arrival->date().daysTo(m_departure->date()))));
 
     const int roomId = m_room->currentData().toInt();
-    const Room *room = m_store && roomId > 0 ? m_store->reference().roomById(roomId) : nullptr;
-    const RoomType *type = room ? m_store->reference().roomTypeById(room->room_type_id) : nullptr;
+    const Room *room = m_store && roomId > 0 ? std::as_const(*m_store).reference().roomById(roomId) : nullptr;
+    const RoomType *type = room ? std::as_const(*m_store).reference().roomTypeById(room->room_type_id) : nullptr;
     m_capacity->setText(tr("(max. %1)").arg(type ? type->max_capacity : 4));
 
     QColor colour = bookingStatusColor(m_status->currentData().toInt());

@@ -6,9 +6,12 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QVariant>
 #include <QTableView>
 
 #include <algorithm>
+#include <utility>
 
 namespace TableStyleHelpers {
 
@@ -65,13 +68,26 @@ void fitRowHeights(QTableView *table)
     }
 }
 
-QString itemPaddingStyleSheet()
+namespace {
+
+void mark(QWidget *widget, const char *property)
 {
-    return QStringLiteral(
-        "QTableView::item { padding: 4px 6px; }"
-        "QTableView QLineEdit { padding: 2px 4px; min-height: 20px; border-radius: 3px; }"
-        "QTableView QComboBox { padding: 2px 6px; min-height: 22px; }");
+    if (widget->property(property).toBool())
+        return;
+    widget->setProperty(property, true);
+    // Already styled: the sheet's rules for the mark reach it and what it
+    // holds only when they are styled again.
+    QList<QWidget *> styled = widget->findChildren<QWidget *>();
+    styled.prepend(widget);
+    for (QWidget *each : std::as_const(styled)) {
+        if (each->testAttribute(Qt::WA_WState_Polished)) {
+            each->style()->unpolish(each);
+            each->style()->polish(each);
+        }
+    }
 }
+
+} // namespace
 
 void setupCompactCombo(QComboBox *combo, int minimumChars)
 {
@@ -80,7 +96,7 @@ void setupCompactCombo(QComboBox *combo, int minimumChars)
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(std::max(minimumChars, int(combo->currentText().size())));
     combo->setMaximumWidth(140);
-    combo->setStyleSheet(QStringLiteral("QComboBox { padding: 2px 6px; min-height: 22px; }"));
+    mark(combo, CompactComboProperty);
 }
 
 void setupEditableTable(QTableView *table)
@@ -106,7 +122,7 @@ void setupEditableTable(QTableView *table)
         rows->setDefaultSectionSize(38);
         rows->setSectionResizeMode(QHeaderView::Fixed);
     }
-    table->setStyleSheet(table->styleSheet() + itemPaddingStyleSheet());
+    mark(table, EditableTableProperty);
 }
 
 } // namespace TableStyleHelpers

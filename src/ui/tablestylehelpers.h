@@ -20,7 +20,11 @@ void fillVatRateCombo(QComboBox *combo, const QList<VatRate> &rates);
 void selectVatRate(QComboBox *combo, double rate);
 // Each row as high as the tallest widget in its cells.
 void fitRowHeights(QTableView *table);
-QString itemPaddingStyleSheet();
+// The look of both comes from the application's style sheet, keyed on a
+// property of the widget: a sheet of the widget's own would make Qt style
+// it and every child anew, which cost an editor page most of its opening.
+inline constexpr char CompactComboProperty[] = "compactCombo";
+inline constexpr char EditableTableProperty[] = "editableTable";
 void setupCompactCombo(QComboBox *combo, int minimumChars);
 void setupEditableTable(QTableView *table);
 

@@ -1,13 +1,17 @@
 #include "support/testmain.h"
 #include "ui/tablestylehelpers.h"
+#include "ui/thememanager.h"
 
 #include "model/referencerecords.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -108,7 +112,9 @@ private slots:
         QCOMPARE(combo.minimumContentsLength(), 9);
         QCOMPARE(combo.sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
         QCOMPARE(combo.maximumWidth(), 140);
-        QCOMPARE(combo.styleSheet(), QStringLiteral("QComboBox { padding: 2px 6px; min-height: 22px; }"));
+        // The look comes from the application's sheet: the combo's own stays.
+        QCOMPARE(combo.styleSheet(), QStringLiteral("QComboBox { color: red; }"));
+        QVERIFY(combo.property(TableStyleHelpers::CompactComboProperty).toBool());
         TableStyleHelpers::setupCompactCombo(&combo, 12);
         QCOMPARE(combo.minimumContentsLength(), 12);
     }
@@ -128,11 +134,82 @@ private slots:
         QCOMPARE(header->sectionResizeMode(5), QHeaderView::Stretch);
         QCOMPARE(table.verticalHeader()->defaultSectionSize(), 38);
         QCOMPARE(table.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-        QCOMPARE(table.styleSheet(), TableStyleHelpers::itemPaddingStyleSheet());
-
-        TableStyleHelpers::setupEditableTable(&table);
-        QCOMPARE(table.styleSheet(), TableStyleHelpers::itemPaddingStyleSheet().repeated(2));
+        QVERIFY(table.styleSheet().isEmpty());
+        QVERIFY(table.property(TableStyleHelpers::EditableTableProperty).toBool());
         TableStyleHelpers::setupEditableTable(nullptr);
+    }
+
+    // Under the application's sheet, in light and dark, the marked inputs
+    // look as they did with the sheets of their own they had before,
+    // whether marked before or after they were first styled.
+    void compactLookFromTheApplicationSheet_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("markedWhenStyled");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("light, marked when styled") << false << true;
+    }
+    void compactLookFromTheApplicationSheet()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, markedWhenStyled);
+        qApp->setStyleSheet(dark ? ThemeManager::darkStyleSheet() : ThemeManager::lightStyleSheet());
+        const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+
+        QComboBox plainCombo;
+        QComboBox ownSheetCombo;
+        QComboBox compactCombo;
+        for (QComboBox *combo : {&plainCombo, &ownSheetCombo, &compactCombo})
+            combo->addItem(QStringLiteral("pro Nacht"));
+        // What the helper did before, with a sheet of the combo's own.
+        const auto ownSheet = [&ownSheetCombo] {
+            ownSheetCombo.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            ownSheetCombo.setMinimumContentsLength(9);
+            ownSheetCombo.setMaximumWidth(140);
+            ownSheetCombo.setStyleSheet(QStringLiteral("QComboBox { padding: 2px 6px; min-height: 22px; }"));
+        };
+        QTableWidget plainTable(1, 6);
+        QTableWidget ownSheetTable(1, 6);
+        ownSheetTable.setStyleSheet(QStringLiteral(
+            "QTableView::item { padding: 4px 6px; }"
+            "QTableView QLineEdit { padding: 2px 4px; min-height: 20px; border-radius: 3px; }"
+            "QTableView QComboBox { padding: 2px 6px; min-height: 22px; }"));
+        QTableWidget editableTable(1, 6);
+        QLineEdit *edits[3];
+        QComboBox *cellCombos[3];
+        QTableWidget *tables[] = {&plainTable, &ownSheetTable, &editableTable};
+        for (int i = 0; i < 3; ++i) {
+            edits[i] = new QLineEdit;
+            cellCombos[i] = new QComboBox;
+            cellCombos[i]->addItem(QStringLiteral("pro Nacht"));
+        }
+        const auto fill = [&](int i) {
+            tables[i]->setCellWidget(0, 4, cellCombos[i]);
+            tables[i]->setCellWidget(0, 5, edits[i]);
+        };
+        fill(0);
+        fill(1);
+        if (markedWhenStyled) {
+            fill(2);
+            compactCombo.ensurePolished();
+            ownSheetCombo.ensurePolished();
+            editableTable.ensurePolished();
+        }
+        ownSheet();
+        TableStyleHelpers::setupCompactCombo(&compactCombo, 4);
+        TableStyleHelpers::setupEditableTable(&editableTable);
+        if (!markedWhenStyled)
+            fill(2);
+        for (QTableWidget *table : tables)
+            table->show();
+
+        QCOMPARE(compactCombo.sizeHint(), ownSheetCombo.sizeHint());
+        QCOMPARE(edits[2]->sizeHint(), edits[1]->sizeHint());
+        QCOMPARE(cellCombos[2]->sizeHint(), cellCombos[1]->sizeHint());
+        // And they are smaller than the same inputs elsewhere.
+        QVERIFY(edits[2]->sizeHint().height() < edits[0]->sizeHint().height());
+        QVERIFY(cellCombos[2]->sizeHint().height() < cellCombos[0]->sizeHint().height());
     }
 
     void editableTableBeforeItsColumnsExist()
