@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QVarLengthArray>
+#include <QtAlgorithms>
 
 #include <simdjson.h>
 
@@ -25,6 +26,10 @@
 #include <new>
 #include <string_view>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #ifdef Q_OS_UNIX
 #include <sys/mman.h>
@@ -561,7 +566,52 @@ struct StopBytes {
 };
 constexpr StopBytes kStops;
 
-// The top level of the text, walked byte by byte so that no parser is ever
+// The first byte in [from, end) that kStops holds, or end.
+const char *nextStop(const char *from, const char *end)
+{
+    while (from < end && !kStops.stops[std::size_t(static_cast<unsigned char>(*from))])
+        ++from;
+    return from;
+}
+
+// The first quote or backslash in [from, end), or end.
+const char *nextQuoteOrSlash(const char *from, const char *end)
+{
+    const void *quote = std::memchr(from, '"', std::size_t(end - from));
+    const char *upTo = quote ? static_cast<const char *>(quote) : end;
+    const void *slash = std::memchr(from, '\\', std::size_t(upTo - from));
+    return slash ? static_cast<const char *>(slash) : upTo;
+}
+
+#ifdef __SSE2__
+// Of 64 bytes, one bit per byte: which are quotes, backslashes, opening
+// and closing brackets, zero bytes.
+struct BlockBits {
+    quint64 quotes = 0, slashes = 0, opens = 0, closes = 0, zeros = 0;
+
+    explicit BlockBits(const char *at)
+    {
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i slash = _mm_set1_epi8('\\');
+        const __m128i brace = _mm_set1_epi8('{');
+        const __m128i bracket = _mm_set1_epi8('[');
+        const __m128i closeBrace = _mm_set1_epi8('}');
+        const __m128i closeBracket = _mm_set1_epi8(']');
+        const __m128i zero = _mm_setzero_si128();
+        for (int i = 0; i < 4; ++i) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 16 * i));
+            const auto bits = [i](__m128i hit) { return quint64(quint32(_mm_movemask_epi8(hit))) << (16 * i); };
+            quotes |= bits(_mm_cmpeq_epi8(b, quote));
+            slashes |= bits(_mm_cmpeq_epi8(b, slash));
+            opens |= bits(_mm_or_si128(_mm_cmpeq_epi8(b, brace), _mm_cmpeq_epi8(b, bracket)));
+            closes |= bits(_mm_or_si128(_mm_cmpeq_epi8(b, closeBrace), _mm_cmpeq_epi8(b, closeBracket)));
+            zeros |= bits(_mm_cmpeq_epi8(b, zero));
+        }
+    }
+};
+#endif
+
+// The top level of the text, walked through so that no parser is ever
 // sized to the whole text: memory follows what the file holds, not its
 // length. The walk only finds where each value begins and ends and checks
 // what stands between them; every value is parsed on its own afterwards,
@@ -616,25 +666,23 @@ private:
     static std::size_t uchar(char c) { return std::size_t(static_cast<unsigned char>(c)); }
 
     // At a quote: past the quote that closes the string.
-    bool string()
+    bool string() { return stringFrom(m_at + 1); }
+    // Inside a string at `from`: past the quote that closes it. A
+    // backslash takes the byte after it along, so an escaped quote ends
+    // nothing.
+    bool stringFrom(const char *from)
     {
-        const char *from = m_at + 1;
         for (;;) {
-            const void *found = std::memchr(from, '"', std::size_t(m_end - from));
-            if (!found)
+            from = nextQuoteOrSlash(from, m_end);
+            if (from == m_end)
                 return false;
-            const char *quote = static_cast<const char *>(found);
-            // Escaped when an odd number of backslashes stands before it;
-            // they end at the last quote at the latest, so each byte is
-            // looked at a bounded number of times.
-            std::size_t slashes = 0;
-            for (const char *back = quote - 1; back >= from && *back == '\\'; --back)
-                ++slashes;
-            from = quote + 1;
-            if (slashes % 2 == 0) {
-                m_at = from;
+            if (*from == '"') {
+                m_at = from + 1;
                 return true;
             }
+            if (m_end - from < 2)
+                return false;
+            from += 2;
         }
     }
     // At an opening bracket: past the bracket that closes it. Which kind
@@ -642,12 +690,71 @@ private:
     bool nested()
     {
         std::size_t depth = 0;
-        while (m_at < m_end) {
-            const char c = *m_at;
-            if (!kStops.stops[uchar(c)]) {
-                ++m_at;
-                continue;
+#ifdef __SSE2__
+        // Sixty-four bytes at a time, as masks: the quotes that are not
+        // escaped mark the strings, and only the brackets and zero bytes
+        // outside them are looked at one by one.
+        bool inString = false;
+        bool escapedFirst = false; // the block's first byte follows an odd run of backslashes
+        while (m_end - m_at >= 64) {
+            const BlockBits bits(m_at);
+            quint64 slashes = bits.slashes;
+            quint64 escaped = 0;
+            if (escapedFirst) {
+                escaped = 1;
+                slashes &= ~quint64(1);
+                escapedFirst = false;
             }
+            while (slashes) {
+                const int at = qCountTrailingZeroBits(slashes);
+                if (at == 63) {
+                    escapedFirst = true;
+                    break;
+                }
+                escaped |= quint64(1) << (at + 1);
+                slashes &= ~(quint64(3) << at);
+            }
+            // Each bit the parity of the quotes up to it: set inside a
+            // string, from its opening quote on.
+            quint64 strings = bits.quotes & ~escaped;
+            strings ^= strings << 1;
+            strings ^= strings << 2;
+            strings ^= strings << 4;
+            strings ^= strings << 8;
+            strings ^= strings << 16;
+            strings ^= strings << 32;
+            if (inString)
+                strings = ~strings;
+            inString = (strings >> 63) != 0;
+            const quint64 opens = bits.opens & ~strings;
+            const quint64 zeros = bits.zeros & ~strings;
+            quint64 events = opens | zeros | (bits.closes & ~strings);
+            while (events) {
+                const int at = qCountTrailingZeroBits(events);
+                const quint64 bit = quint64(1) << at;
+                if (zeros & bit)
+                    return false;
+                if (opens & bit) {
+                    ++depth;
+                } else if (--depth == 0) {
+                    m_at += at + 1;
+                    return true;
+                }
+                events &= events - 1;
+            }
+            m_at += 64;
+        }
+        if (inString) {
+            const char *from = m_at + (escapedFirst ? 1 : 0);
+            if (from > m_end || !stringFrom(from))
+                return false;
+        }
+#endif
+        while (m_at < m_end) {
+            m_at = nextStop(m_at, m_end);
+            if (m_at == m_end)
+                return false;
+            const char c = *m_at;
             if (c == '"') {
                 if (!string())
                     return false;

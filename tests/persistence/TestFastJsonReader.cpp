@@ -90,6 +90,24 @@ QByteArray manyGuests(int count)
     return list;
 }
 
+// Bookings whose notes hold runs of backslashes, escaped quotes and
+// brackets, shifted a byte further each time: the walk reads the text in
+// blocks, and every run comes to stand across the end of one.
+QByteArray escapesAtEveryPlace()
+{
+    QByteArray list;
+    int id = 0;
+    for (int slashes = 0; slashes <= 6; slashes += 2) {
+        for (int shift = 0; shift < 70; ++shift) {
+            if (id > 0)
+                list += ',';
+            list += "{\"id\":" + QByteArray::number(++id) + ",\"notes\":\"" + QByteArray(shift, 'x')
+                + QByteArray(slashes, '\\') + "\\\"]}[{" + QByteArray(slashes, '\\') + "\",\"status\":1}";
+        }
+    }
+    return "{\"bookings\":[" + list + "],\"next_id\":500}";
+}
+
 // The same list with the text of one guest near its end replaced.
 QByteArray manyGuestsWith(int count, const QByteArray &from, const QByteArray &to)
 {
@@ -178,6 +196,7 @@ void TestFastJsonReader::sameContentAsQtsReader_data()
     QTest::newRow("mostly space")
         << QByteArray("{\"bookings\":[{\"id\":1," + spaces + "\"notes\":\"a  \\\"  b\"}" + lines
                       + ",{\"id\":2}],\"occupancy_plan_settings\":{\"a\":" + spaces + "1, \"b\" :\t\"c  d\"}}");
+    QTest::newRow("escapes at every place of a block") << escapesAtEveryPlace();
     QTest::newRow("a long list that stands last")
         << QByteArray("{\"guests\":[{\"id\":7}],\"guests\":[" + manyGuests(6000) + "]}");
 }
@@ -226,6 +245,13 @@ void TestFastJsonReader::sameOutcomeForDamagedText_data()
     QTest::newRow("unterminated list") << QByteArray(R"({"bookings":[{"id":1})");
     QTest::newRow("a zero byte after the object") << QByteArray("{\"next_id\":3}\0", 14);
     QTest::newRow("a zero byte in a list") << QByteArray("{\"bookings\":[{\"id\":1}\0]}", 24);
+    // A quote taken for escaped, or an escaped one for a string's end,
+    // would cut the entries elsewhere.
+    QTest::newRow("an unescaped quote among escapes")
+        << escapesAtEveryPlace().replace("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\\\\\\\"", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\\\\\"");
+    QTest::newRow("an escaped quote that ends nothing")
+        << escapesAtEveryPlace().replace("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\\\\\\\"]}[{\\\\\",",
+                                         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\\\\\\\"]}[{\\\\\\\",");
     QTest::newRow("no comma between pieces")
         << QByteArray("{\"guests\":[" + manyGuestsWith(6000, ",\n{", "\n{") + "]}");
     QTest::newRow("space cut down, tokens kept apart")
