@@ -113,6 +113,10 @@ void BankStatementImportDialog::setupUi()
     header->setSectionResizeMode(QHeaderView::Stretch);
     for (const int column : {0, 1, 5})
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // Those widths from the rows in view and a hundred around them: Qt's
+    // thousand took 70 ms after every import of a long statement, whose
+    // dates and amounts are of a few widths.
+    header->setResizeContentsPrecision(100);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
