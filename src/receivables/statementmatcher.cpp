@@ -524,7 +524,7 @@ public:
 
     const DataStore &store() const { return m_store; }
     const RecordList<Booking> &bookings() const { return m_bookings; }
-    int placeOf(int bookingId) const { return m_place.value(bookingId, -1); }
+    int placeOf(int bookingId) const { return int(m_bookings.indexOfId(bookingId)); }
     const QStringList &surnameAt(int place) const { return m_surnames.at(place); }
     const InvoiceAccounts &accounts() const { return m_accounts; }
     const QHash<int, BookingAccount::PaymentSums> &paidSums() const { return m_sums; }
@@ -538,12 +538,9 @@ private:
         switch (piece) {
         case 0: {
             const Surnames names(m_store);
-            m_place.reserve(m_bookings.size());
             m_surnames.reserve(m_bookings.size());
-            for (qsizetype i = 0; i < m_bookings.size(); ++i) {
-                m_place.insert(m_bookings.at(i).id, int(i));
-                m_surnames.append(names.of(m_bookings.at(i).guest_id));
-            }
+            for (const Booking &booking : m_bookings)
+                m_surnames.append(names.of(booking.guest_id));
             break;
         }
         case 1:
@@ -573,7 +570,6 @@ private:
     const DataStore &m_store;
     const RecordList<Booking> m_bookings;
     const bool m_marks;
-    QHash<int, int> m_place;
     QList<QStringList> m_surnames; // of each booking's guest
     InvoiceAccounts m_accounts;
     QHash<int, BookingAccount::PaymentSums> m_sums;
@@ -756,13 +752,22 @@ void BankStatementParser::matchInvoices(MatchContext &context)
     // By name a line pays an invoice only with its total or what is open
     // on it; what a line pays changes the latter, which the index then
     // learns.
+    // Only an amount some line sends can be looked up, so only those go in
+    // (a rest that changes later is learnt all the same).
+    QSet<qint64> sent;
+    sent.reserve(m_transactions.size());
+    for (const BankTransaction &t : std::as_const(m_transactions)) {
+        if (isCandidateLine(t))
+            sent.insert(toCents(t.amount));
+    }
     NameAmountIndex byName;
-    byName.reserve(2 * invoices.size());
     for (int i = 0; i < invoices.size(); ++i) {
         if (surnames.at(i).isEmpty())
             continue;
-        byName.add(surnames.at(i), invoices.at(i).total_amount, i);
-        byName.add(surnames.at(i), open.at(i), i);
+        if (sent.contains(invoices.at(i).total_amount))
+            byName.add(surnames.at(i), invoices.at(i).total_amount, i);
+        if (sent.contains(open.at(i)))
+            byName.add(surnames.at(i), open.at(i), i);
     }
     byName.build();
 
