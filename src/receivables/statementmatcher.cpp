@@ -477,8 +477,11 @@ bool isCandidateLine(const BankTransaction &t)
     return !t.isMatched && !t.alreadyImported && t.amount > 0;
 }
 
-// Statement lines are shared out among threads in pieces of this many.
+// Statement lines are shared out among a few threads in pieces of this
+// many: each thread must be given a core before the work is done, which
+// on a busy machine costs more than the pieces it would take.
 constexpr qsizetype kChunk = 512;
+constexpr int kLineThreads = 4;
 
 qsizetype chunks(qsizetype lines)
 {
@@ -592,7 +595,7 @@ public:
             for (qsizetype l = chunk * kChunk; l < std::min(lines.size(), (chunk + 1) * kChunk); ++l)
                 if (isCandidateLine(lines.at(l)))
                     payers[l] = payerWords(lines.at(l));
-        });
+        }, kLineThreads);
     }
 
     const DataStore &store() const { return m_reading.store(); }
@@ -631,7 +634,7 @@ void BankStatementParser::markAlreadyImported(const QSet<QString> &booked)
     WorkThreads::forEach(chunks(n), [&](qsizetype chunk) {
         for (qsizetype i = chunk * kChunk; i < std::min(n, (chunk + 1) * kChunk); ++i)
             lines[i].alreadyImported = booked.contains(fingerprint(accountId, lines[i], rank.at(i)));
-    });
+    }, kLineThreads);
 }
 
 std::shared_ptr<BankStatementParser::ModelReading> BankStatementParser::readModel(const DataStore *store)
