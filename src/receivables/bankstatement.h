@@ -2,8 +2,11 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class DataStore;
 
@@ -120,8 +123,18 @@ public:
     // Marks the lines an earlier import booked (see statementmatcher.h).
     void markAlreadyImported(const DataStore *store);
 
+    // What the marks and the matching read of the model, read on threads
+    // of their own from this call on, so the file can be read meanwhile
+    // (null for a null model). The model must not change until the reading
+    // has been used or dropped; dropping it waits for its threads.
+    class ModelReading;
+    static std::shared_ptr<ModelReading> readModel(const DataStore *store);
+    // markAlreadyImported() and then match(), on that reading.
+    void markAndMatch(const std::shared_ptr<ModelReading> &reading);
+
 private:
     class MatchContext;
+    void markAlreadyImported(const QSet<QString> &booked);
     void matchInvoices(MatchContext &context);
     void matchBookings(MatchContext &context);
     bool parseCsv(const QString &content, QChar separator, QString *error);

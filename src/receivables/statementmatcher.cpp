@@ -4,6 +4,7 @@
 #include "receivables/personname.h"
 
 #include "foundation/money.h"
+#include "foundation/workthreads.h"
 #include "model/bookingaccount.h"
 #include "model/bookingrecords.h"
 #include "model/bookingservice.h"
@@ -19,7 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
+#include <exception>
 
 namespace {
 
@@ -247,18 +248,6 @@ ApplyResult apply(DataStore &store, const BankStatementParser &parser, int payme
 } // namespace StatementMatcher
 
 using namespace StatementMatcher;
-
-void BankStatementParser::markAlreadyImported(const DataStore *store)
-{
-    if (!store)
-        return;
-    const QSet<QString> booked = bookedFingerprints(*store);
-    const QList<int> rank = ranks(m_transactions);
-    for (int i = 0; i < count(); ++i) {
-        BankTransaction &t = m_transactions[i];
-        t.alreadyImported = booked.contains(fingerprint(m_summary.accountId, t, rank.at(i)));
-    }
-}
 
 namespace {
 
@@ -488,118 +477,189 @@ bool isCandidateLine(const BankTransaction &t)
     return !t.isMatched && !t.alreadyImported && t.amount > 0;
 }
 
+// Statement lines are shared out among a few threads in pieces of this
+// many: each thread must be given a core before the work is done, which
+// on a busy machine costs more than the pieces it would take.
+constexpr qsizetype kChunk = 512;
+constexpr int kLineThreads = 4;
+
+qsizetype chunks(qsizetype lines)
+{
+    return (lines + kChunk - 1) / kChunk;
+}
+
 } // namespace
 
-// What both passes of one import read from the model: the bookings with
-// their place by id, the folded surname of each guest, the words each line
-// names its payer with, and a booking's total, each taken once.
-class BankStatementParser::MatchContext
+// What the marks and both passes of one import read from the model: the
+// bookings with their place by id, the folded surname of each guest, the
+// accounts, what is paid and what each booking costs, and the marks of
+// booked lines. The pieces are read at once, each on a thread of its own;
+// they share the model's lists and copy no record. The lock-free look-ups
+// are safe there: every change is made on the window thread, which waits
+// for the reading before it turns its event loop again.
+class BankStatementParser::ModelReading
 {
 public:
-    MatchContext(const DataStore &store, const QList<BankTransaction> &lines)
+    ModelReading(const DataStore &store, bool marks)
         : m_store(store)
         , m_bookings(store.bookings())
-        , m_names(store)
-        , m_payers(lines.size())
-        , m_totals(m_bookings.size(), kUnknown)
+        , m_marks(marks)
     {
-        m_place.reserve(m_bookings.size());
-        m_surnames.reserve(m_bookings.size());
-        for (qsizetype i = 0; i < m_bookings.size(); ++i) {
-            m_place.insert(m_bookings.at(i).id, int(i));
-            m_surnames.append(m_names.of(m_bookings.at(i).guest_id));
-        }
-        for (qsizetype l = 0; l < lines.size(); ++l)
-            if (isCandidateLine(lines.at(l)))
-                m_payers[l] = payerWords(lines.at(l));
+        m_done = WorkThreads::run([this] {
+            try {
+                WorkThreads::forEach(kPieces, [this](qsizetype piece) { read(int(piece)); }, kPieces);
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
+        });
+    }
+    ~ModelReading() { m_done.waitForFinished(); }
+    ModelReading(const ModelReading &) = delete;
+    ModelReading &operator=(const ModelReading &) = delete;
+
+    // Until every piece is read; rethrows what a piece threw.
+    void wait()
+    {
+        m_done.waitForFinished();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
     }
 
     const DataStore &store() const { return m_store; }
     const RecordList<Booking> &bookings() const { return m_bookings; }
-    // The booking's place in bookings(), -1 for an unknown id.
-    int placeOf(int bookingId) const { return m_place.value(bookingId, -1); }
+    int placeOf(int bookingId) const { return int(m_bookings.indexOfId(bookingId)); }
     const QStringList &surnameAt(int place) const { return m_surnames.at(place); }
-    // Taken before the passes, so a line the invoice pass matched keeps its
-    // words for nothing: the booking pass skips it anyway.
-    const QStringList &payerOf(int line) const { return m_payers.at(line); }
-    // What is paid on the bookings, by themselves and by their invoices:
-    // both passes ask, for most bookings of the house.
-    const QHash<int, BookingAccount::PaymentSums> &paidSums()
+    const InvoiceAccounts &accounts() const { return m_accounts; }
+    const QHash<int, BookingAccount::PaymentSums> &paidSums() const { return m_sums; }
+    qint64 totalAt(int place) const { return m_totals.at(place); }
+    const QSet<QString> &booked() const { return m_booked; }
+
+private:
+    static constexpr int kPieces = 5;
+    void read(int piece)
     {
-        if (!m_sumsMade) {
+        switch (piece) {
+        case 0: {
+            const Surnames names(m_store);
+            m_surnames.reserve(m_bookings.size());
+            for (const Booking &booking : m_bookings)
+                m_surnames.append(names.of(booking.guest_id));
+            break;
+        }
+        case 1:
+            m_accounts = m_store.invoicing().accounts();
+            break;
+        case 2: {
+            // Both passes ask, for most bookings of the house.
             QList<int> ids;
             ids.reserve(m_bookings.size());
             for (const Booking &booking : m_bookings)
                 ids.append(booking.id);
             m_sums = BookingAccount::paymentSums(m_store, ids);
-            m_sumsMade = true;
+            break;
         }
-        return m_sums;
-    }
-    // Every invoice's account, the booking payments counted toward it.
-    const InvoiceAccounts &accounts()
-    {
-        if (!m_accountsMade) {
-            m_accounts = m_store.invoicing().accounts();
-            m_accountsMade = true;
-        }
-        return m_accounts;
-    }
-    // What the bookings at these places cost as their windows and invoices
-    // show it (extras, discount, the room type's rate for one without a
-    // price), asked once for all of them.
-    void makeTotals(const QList<int> &places)
-    {
-        const qsizetype unknownCount = std::count_if(places.cbegin(), places.cend(),
-                                                     [this](int place) { return m_totals.at(place) == kUnknown; });
-        if (unknownCount == 0)
-            return;
-        // Most of the house: all of it, in list order, without copying the
-        // bookings asked for.
-        if (2 * unknownCount > m_bookings.size()) {
-            const QList<qint64> all = BookingAccount::totalCentsInOrder(m_store, m_bookings);
-            for (const int place : places)
-                m_totals[place] = all.at(place);
-            return;
-        }
-        QHash<int, double> totals;
-        {
-            QList<Booking> unknown;
-            unknown.reserve(unknownCount);
-            for (const int place : places) {
-                if (m_totals.at(place) == kUnknown)
-                    unknown.append(m_bookings.at(place));
-            }
-            totals = BookingAccount::totals(m_store, unknown);
-        }
-        for (const int place : places) {
-            if (m_totals.at(place) == kUnknown)
-                m_totals[place] = toCents(totals.value(m_bookings.at(place).id));
+        case 3:
+            // As the booking's windows and invoices show it (extras,
+            // discount, the room type's rate for one without a price).
+            m_totals = BookingAccount::totalCentsInOrder(m_store, m_bookings);
+            break;
+        case 4:
+            if (m_marks)
+                m_booked = bookedFingerprints(m_store);
+            break;
         }
     }
-    // After makeTotals() for the place.
-    qint64 totalAt(int place) const { return m_totals.at(place); }
 
-private:
-    static constexpr qint64 kUnknown = std::numeric_limits<qint64>::min();
     const DataStore &m_store;
     const RecordList<Booking> m_bookings;
-    const Surnames m_names;
-    QHash<int, int> m_place;
+    const bool m_marks;
     QList<QStringList> m_surnames; // of each booking's guest
-    QList<QStringList> m_payers;
-    QList<qint64> m_totals;
-    QHash<int, BookingAccount::PaymentSums> m_sums;
-    bool m_sumsMade = false;
     InvoiceAccounts m_accounts;
-    bool m_accountsMade = false;
+    QHash<int, BookingAccount::PaymentSums> m_sums;
+    QList<qint64> m_totals;
+    QSet<QString> m_booked;
+    std::exception_ptr m_failure;
+    QFuture<void> m_done;
 };
+
+// The model's reading and the words each line names its payer with.
+class BankStatementParser::MatchContext
+{
+public:
+    MatchContext(const ModelReading &reading, const QList<BankTransaction> &lines)
+        : m_reading(reading)
+        , m_payers(lines.size())
+    {
+        QStringList *payers = m_payers.data();
+        WorkThreads::forEach(chunks(lines.size()), [&](qsizetype chunk) {
+            for (qsizetype l = chunk * kChunk; l < std::min(lines.size(), (chunk + 1) * kChunk); ++l)
+                if (isCandidateLine(lines.at(l)))
+                    payers[l] = payerWords(lines.at(l));
+        }, kLineThreads);
+    }
+
+    const DataStore &store() const { return m_reading.store(); }
+    const RecordList<Booking> &bookings() const { return m_reading.bookings(); }
+    // The booking's place in bookings(), -1 for an unknown id.
+    int placeOf(int bookingId) const { return m_reading.placeOf(bookingId); }
+    const QStringList &surnameAt(int place) const { return m_reading.surnameAt(place); }
+    // Taken before the passes, so a line the invoice pass matched keeps its
+    // words for nothing: the booking pass skips it anyway.
+    const QStringList &payerOf(int line) const { return m_payers.at(line); }
+    // What is paid on the bookings, by themselves and by their invoices.
+    const QHash<int, BookingAccount::PaymentSums> &paidSums() const { return m_reading.paidSums(); }
+    // Every invoice's account, the booking payments counted toward it.
+    const InvoiceAccounts &accounts() const { return m_reading.accounts(); }
+    qint64 totalAt(int place) const { return m_reading.totalAt(place); }
+
+private:
+    const ModelReading &m_reading;
+    QList<QStringList> m_payers;
+};
+
+void BankStatementParser::markAlreadyImported(const DataStore *store)
+{
+    if (!store)
+        return;
+    markAlreadyImported(bookedFingerprints(*store));
+}
+
+void BankStatementParser::markAlreadyImported(const QSet<QString> &booked)
+{
+    const QList<int> rank = ranks(m_transactions);
+    BankTransaction *lines = m_transactions.data(); // detached here, not on the threads
+    const QString &accountId = m_summary.accountId;
+    // Each mark is a hash of the line's texts: the lines are shared out.
+    const qsizetype n = m_transactions.size();
+    WorkThreads::forEach(chunks(n), [&](qsizetype chunk) {
+        for (qsizetype i = chunk * kChunk; i < std::min(n, (chunk + 1) * kChunk); ++i)
+            lines[i].alreadyImported = booked.contains(fingerprint(accountId, lines[i], rank.at(i)));
+    }, kLineThreads);
+}
+
+std::shared_ptr<BankStatementParser::ModelReading> BankStatementParser::readModel(const DataStore *store)
+{
+    return store ? std::make_shared<ModelReading>(*store, true) : nullptr;
+}
+
+void BankStatementParser::markAndMatch(const std::shared_ptr<ModelReading> &reading)
+{
+    if (!reading)
+        return;
+    reading->wait();
+    markAlreadyImported(reading->booked());
+    MatchContext context(*reading, m_transactions);
+    matchInvoices(context);
+    matchBookings(context);
+}
 
 void BankStatementParser::match(const DataStore *store)
 {
     if (!store)
         return;
-    MatchContext context(*store, m_transactions);
+    ModelReading reading(*store, false);
+    reading.wait();
+    MatchContext context(reading, m_transactions);
     matchInvoices(context);
     matchBookings(context);
 }
@@ -608,7 +668,9 @@ void BankStatementParser::matchInvoices(const DataStore *store)
 {
     if (!store)
         return;
-    MatchContext context(*store, m_transactions);
+    ModelReading reading(*store, false);
+    reading.wait();
+    MatchContext context(reading, m_transactions);
     matchInvoices(context);
 }
 
@@ -616,7 +678,9 @@ void BankStatementParser::matchBookings(const DataStore *store)
 {
     if (!store)
         return;
-    MatchContext context(*store, m_transactions);
+    ModelReading reading(*store, false);
+    reading.wait();
+    MatchContext context(reading, m_transactions);
     matchBookings(context);
 }
 
@@ -691,13 +755,22 @@ void BankStatementParser::matchInvoices(MatchContext &context)
     // By name a line pays an invoice only with its total or what is open
     // on it; what a line pays changes the latter, which the index then
     // learns.
+    // Only an amount some line sends can be looked up, so only those go in
+    // (a rest that changes later is learnt all the same).
+    QSet<qint64> sent;
+    sent.reserve(m_transactions.size());
+    for (const BankTransaction &t : std::as_const(m_transactions)) {
+        if (isCandidateLine(t))
+            sent.insert(toCents(t.amount));
+    }
     NameAmountIndex byName;
-    byName.reserve(2 * invoices.size());
     for (int i = 0; i < invoices.size(); ++i) {
         if (surnames.at(i).isEmpty())
             continue;
-        byName.add(surnames.at(i), invoices.at(i).total_amount, i);
-        byName.add(surnames.at(i), open.at(i), i);
+        if (sent.contains(invoices.at(i).total_amount))
+            byName.add(surnames.at(i), invoices.at(i).total_amount, i);
+        if (sent.contains(open.at(i)))
+            byName.add(surnames.at(i), open.at(i), i);
     }
     byName.build();
 
@@ -790,7 +863,6 @@ void BankStatementParser::matchBookings(MatchContext &context)
         surnameOf[i] = surname;
         places << i;
     }
-    context.makeTotals(places);
     for (const int i : std::as_const(places))
         totals[i] = context.totalAt(i);
 

@@ -113,6 +113,10 @@ void BankStatementImportDialog::setupUi()
     header->setSectionResizeMode(QHeaderView::Stretch);
     for (const int column : {0, 1, 5})
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // Those widths from the rows in view and a hundred around them: Qt's
+    // thousand took 70 ms after every import of a long statement, whose
+    // dates and amounts are of a few widths.
+    header->setResizeContentsPrecision(100);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -199,15 +203,19 @@ void BankStatementImportDialog::onImport()
     const QString lower = m_path.toLower();
     const bool mt940 = BankStatementParser::detectFormat(m_path) == QLatin1String("MT940")
         || lower.endsWith(QLatin1String(".mt940")) || lower.endsWith(QLatin1String(".sta"));
+    // What the marks and the matching need of the model is read on other
+    // threads while the file is read here.
+    std::shared_ptr<BankStatementParser::ModelReading> reading = BankStatementParser::readModel(m_store);
     QString error;
     const bool ok = mt940 ? m_parser.parseMt940File(m_path, &error) : m_parser.parseCsvFile(m_path, &error);
     m_progress->hide();
     if (!ok) {
+        reading.reset(); // before the event loop turns again
         MessagePrompt::critical(this, tr("Import-Fehler"), error);
         return;
     }
-    m_parser.markAlreadyImported(m_store);
-    runMatchers();
+    m_parser.markAndMatch(reading);
+    reading.reset();
     populateTable();
     updateSummary();
     m_applyButton->setEnabled(true);

@@ -113,6 +113,8 @@ private slots:
     void laterLineByNamePaysWhatIsLeft();
     void recordedPaymentsCapTheMatch();
     void earlierImportsOfStructuredLinesAreKnown();
+    void trickyHouseMatchesAsBefore_data();
+    void trickyHouseMatchesAsBefore();
 };
 
 void TestStatementMatcher::invoicePass_data()
@@ -664,6 +666,128 @@ void TestStatementMatcher::earlierImportsOfStructuredLinesAreKnown()
 
     parser.markAlreadyImported(&f.store);
     QVERIFY(parser.transaction(0).alreadyImported);
+}
+
+namespace {
+
+// A small house with the cases that make matching hard: two guests of one
+// surname with stays of one price, an invoice paid already, a cancelled
+// invoice issued again, a group's invoice, a partly paid one.
+struct TrickyHouse {
+    DataStore store;
+    QHash<int, QString> bookingNames;
+    QHash<int, QString> invoiceNames;
+
+    int stay(const QString &first, const QString &last, int nights, double price, int group = 0)
+    {
+        Guest guest = Fixtures::namedGuest(first, last);
+        Booking booking = Fixtures::stay(1, QDate(2025, 6, 1), nights);
+        booking.guest_id = store.guestService().addGuest(guest);
+        booking.setPricePerNight(price);
+        booking.group_id = group;
+        const int id = store.bookingService().addBooking(booking);
+        bookingNames.insert(id, first);
+        return id;
+    }
+    void invoice(const QString &number, int booking, double total, double paid = 0.0, bool cancelled = false)
+    {
+        Invoice invoice;
+        invoice.invoice_number = number;
+        invoice.booking_id = booking;
+        invoice.issue_date = QDateTime(QDate(2025, 6, 3), QTime(9, 0));
+        if (cancelled)
+            invoice.storno_date = QDateTime(QDate(2025, 6, 4), QTime(9, 0));
+        invoice.setTotalAmount(total);
+        const int id = store.invoicing().addInvoice(invoice);
+        invoiceNames.insert(id, number);
+        if (paid > 0)
+            store.invoicing().addInvoicePayment(id, paid, QDate(2025, 6, 3));
+    }
+    TrickyHouse()
+    {
+        invoice(QStringLiteral("RE-1"), stay(QStringLiteral("Hanna"), QStringLiteral("Weber"), 2, 100.0), 200.0);
+        stay(QStringLiteral("Paul"), QStringLiteral("Weber"), 2, 100.0);
+        invoice(QStringLiteral("RE-2"), stay(QStringLiteral("Jörg"), QStringLiteral("Müller"), 1, 150.0), 150.0, 150.0);
+        const int roth = stay(QStringLiteral("Eva"), QStringLiteral("Roth"), 3, 100.0);
+        invoice(QStringLiteral("RE-3"), roth, 300.0, 0.0, true);
+        invoice(QStringLiteral("RE-4"), roth, 300.0);
+        const int group = stay(QStringLiteral("Karl"), QStringLiteral("Schmidt"), 2, 100.0, 77);
+        stay(QStringLiteral("Lisa"), QStringLiteral("Schmidt"), 2, 100.0, 77);
+        invoice(QStringLiteral("RE-5"), group, 400.0);
+        invoice(QStringLiteral("RE-6"), stay(QStringLiteral("Lena"), QStringLiteral("Fischer"), 2, 100.0), 200.0, 50.0);
+    }
+    // What the matcher made of each line, by invoice number and first name.
+    QStringList outcome(const BankStatementParser &parser) const
+    {
+        QStringList result;
+        for (const BankTransaction &t : parser.transactions()) {
+            if (t.isMatched)
+                result << QStringLiteral("%1 %2 %3")
+                              .arg(t.matchType,
+                                   t.matchedInvoiceId > 0 ? invoiceNames.value(t.matchedInvoiceId)
+                                                          : bookingNames.value(t.matchedBookingId),
+                                   QString::number(t.matchedAmount, 'f', 2));
+            else if (t.isAlreadyPaid())
+                result << QStringLiteral("paid %1").arg(t.settledInvoiceId > 0 ? invoiceNames.value(t.settledInvoiceId)
+                                                                                 : bookingNames.value(t.settledBookingId));
+            else
+                result << QStringLiteral("-");
+        }
+        return result;
+    }
+};
+
+} // namespace
+
+void TestStatementMatcher::trickyHouseMatchesAsBefore_data()
+{
+    using Lines = QList<QPair<double, QString>>;
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<QStringList>("expected");
+    // The expected outcomes are what the matcher gave before its model
+    // reading was shared out among threads.
+    const Lines sameAmount = {{200.0, QStringLiteral("166?20SVWZ+Urlaub?32WEBER, HANNA")},
+                              {200.0, QStringLiteral("166?20SVWZ+Urlaub?32WEBER, PAUL")},
+                              {200.0, QStringLiteral("166?20SVWZ+Urlaub?32WEBER")}};
+    const Lines nameInPurpose = {{300.0, QStringLiteral("166?20SVWZ+Zahlung Eva Roth")},
+                                 {200.0, QStringLiteral("166?20SVWZ+Fischer Lena Urlaub")}};
+    const Lines alreadyPaid = {{150.0, QStringLiteral("166?20SVWZ+RE-2?32MUELLER, JOERG")},
+                               {150.0, QStringLiteral("166?20SVWZ+Urlaub?32MUELLER, JOERG")}};
+    const Lines storno = {{300.0, QStringLiteral("166?20SVWZ+RE-3?32ROTH, EVA")},
+                          {300.0, QStringLiteral("166?20SVWZ+RE-4?32ROTH, EVA")}};
+    const Lines partial = {{120.0, QStringLiteral("166?20SVWZ+Teilzahlung RE-6")},
+                           {30.0, QStringLiteral("166?20SVWZ+Rest?32FISCHER, LENA")},
+                           {150.0, QStringLiteral("166?20SVWZ+RE-6?32FISCHER, LENA")}};
+    const Lines group = {{400.0, QStringLiteral("166?20SVWZ+RE-5?32SCHMIDT, KARL")},
+                         {200.0, QStringLiteral("166?20SVWZ+Gruppe?32SCHMIDT, LISA")},
+                         {400.0, QStringLiteral("166?20SVWZ+Gruppe?32SCHMIDT, KARL")}};
+    QTest::newRow("same amount twice") << sameAmount << QStringList{"auto RE-1 200.00", "auto_booking Paul 200.00", "paid Hanna"};
+    QTest::newRow("name in the purpose") << nameInPurpose << QStringList{"auto RE-4 300.00", "auto RE-6 150.00"};
+    QTest::newRow("already paid") << alreadyPaid << QStringList{"paid RE-2", "paid Jörg"};
+    QTest::newRow("storno") << storno << QStringList{"auto RE-4 300.00", "paid RE-4"};
+    QTest::newRow("partial payment") << partial << QStringList{"partial RE-6 120.00", "auto RE-6 30.00", "-"};
+    QTest::newRow("group invoice") << group << QStringList{"auto RE-5 400.00", "auto_booking Lisa 200.00", "-"};
+    QTest::newRow("all in one statement")
+        << (sameAmount + nameInPurpose + alreadyPaid + storno + partial + group) << QStringList{"auto RE-1 200.00", "auto_booking Paul 200.00", "paid Hanna", "auto RE-4 300.00", "auto RE-6 150.00", "paid RE-2", "paid Jörg", "paid Eva", "paid RE-4", "-", "-", "-", "auto RE-5 400.00", "auto_booking Lisa 200.00", "-"};
+}
+
+void TestStatementMatcher::trickyHouseMatchesAsBefore()
+{
+    using Lines = QList<QPair<double, QString>>;
+    QFETCH(Lines, lines);
+    QFETCH(QStringList, expected);
+    TrickyHouse house;
+    BankStatementParser parser;
+    readMt940(parser, lines);
+    parser.match(&house.store);
+    QCOMPARE(house.outcome(parser), expected);
+    // The import window's path: the model read beside the file, then marks
+    // and both passes.
+    BankStatementParser window;
+    const auto reading = BankStatementParser::readModel(&house.store);
+    readMt940(window, lines);
+    window.markAndMatch(reading);
+    QCOMPARE(house.outcome(window), expected);
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestStatementMatcher)
