@@ -155,6 +155,10 @@ ApiResponse RestApiServer::handleSync(const ModelCall &call)
         if (after(g.updated_at, sinceMs) || after(g.created_at, sinceMs))
             out.append(res.guest(g, false));
     });
+    // The invoices are written on several threads: their shared accounts
+    // are made here first, not by whichever thread asks first.
+    if (!data.invoices.isEmpty())
+        res.account(data.invoices.at(0));
     const QByteArray invoices = arrayText(data.invoices, [&](const Invoice &i, QJsonArray &out) {
         if (after(i.updated_at.isValid() ? i.updated_at : i.created_at, sinceMs))
             out.append(res.invoice(i));

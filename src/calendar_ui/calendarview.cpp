@@ -585,6 +585,7 @@ void CalendarView::invalidateBookingCache()
 {
     m_bookingCache.clear();
     m_cacheByRoom.clear();
+    m_cacheDays.clear();
     // A refill after a change brings back mostly the same bars: their laid
     // out texts stay and are checked against the new copies when painted.
     ++m_barTextGeneration;
@@ -632,8 +633,12 @@ void CalendarView::ensureBookingCache()
 void CalendarView::rebuildCacheIndex()
 {
     m_cacheByRoom.clear();
-    for (int position = 0; position < m_bookingCache.size(); ++position)
+    m_cacheDays.clear();
+    m_cacheDays.reserve(m_bookingCache.size());
+    for (int position = 0; position < m_bookingCache.size(); ++position) {
         m_cacheByRoom[m_bookingCache.at(position).room_id].append(position);
+        m_cacheDays.append(stayDays(m_bookingCache.at(position)));
+    }
 }
 
 QList<int> CalendarView::cachedPositionsForRoom(int roomId) const
@@ -697,16 +702,27 @@ bool CalendarView::isValidDateRange(QDate first, QDate second)
     return first.isValid() && second.isValid() && first < second;
 }
 
-QPair<int, int> CalendarView::bookingColumnSpan(const Booking &booking) const
+CalendarView::StayDays CalendarView::stayDays(const Booking &booking)
 {
     const QDate arrival = booking.start_date.date();
     const QDate departure = booking.end_date.date();
-    if (!arrival.isValid() || !departure.isValid() || !isValidDateRange(arrival, departure)
-        || !m_startDate.isValid())
+    if (!isValidDateRange(arrival, departure))
+        return {};
+    return {arrival.toJulianDay(), departure.toJulianDay(), true};
+}
+
+QPair<int, int> CalendarView::bookingColumnSpan(const Booking &booking) const
+{
+    return columnSpan(stayDays(booking));
+}
+
+QPair<int, int> CalendarView::columnSpan(const StayDays &days) const
+{
+    if (!days.valid || !m_startDate.isValid())
         return {-1, -1};
     const int columns = columnCount();
-    const qint64 first = m_startDate.daysTo(arrival) + 1;
-    const qint64 last = m_startDate.daysTo(departure);
+    const qint64 first = days.arrival - m_startDate.toJulianDay() + 1;
+    const qint64 last = days.departure - m_startDate.toJulianDay();
     if (first >= columns || last <= 0)
         return {-1, -1};
     const qint64 lastColumn = columns - 1;

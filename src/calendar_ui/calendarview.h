@@ -244,9 +244,18 @@ private:
     void showDaysInMiddle(double days, int dayWidth);
     void ensureBookingCache();
     void rebuildCacheIndex();
+    // A stay's arrival and departure as day numbers; valid only for a
+    // proper range of valid dates.
+    struct StayDays {
+        qint64 arrival = 0;
+        qint64 departure = 0;
+        bool valid = false;
+    };
+    static StayDays stayDays(const Booking &booking);
+    QPair<int, int> columnSpan(const StayDays &days) const;
     QList<int> cachedPositionsForRoom(int roomId) const;
     struct BarPaintSettings;
-    void paintBooking(QPainter &painter, const Booking &booking, bool hovered, bool selected,
+    void paintBooking(QPainter &painter, const Booking &booking, const QRect &cells, bool hovered, bool selected,
                       const BarPaintSettings &settings);
     struct BarText {
         QStaticText text;
@@ -340,6 +349,9 @@ private:
     bool m_moveDragMoved = false;
     QList<Booking> m_bookingCache;
     QHash<int, QList<int>> m_cacheByRoom;   // room id -> positions in m_bookingCache
+    // Days of each cached stay, read once per fill: every paint walks the
+    // whole cache, and a day read from a local time asks the time zone.
+    QList<StayDays> m_cacheDays;
     QDate m_cacheFrom;
     QDate m_cacheTo;
     double m_cacheScaleFactor = -1.0;

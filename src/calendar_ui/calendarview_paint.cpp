@@ -201,6 +201,7 @@ void CalendarView::paintEvent(QPaintEvent *event)
         struct Candidate {
             int position;
             int priority;
+            QRect cells;
         };
         QList<Candidate> candidates;
         for (int position = 0; position < m_bookingCache.size(); ++position) {
@@ -210,7 +211,7 @@ void CalendarView::paintEvent(QPaintEvent *event)
             const int row = rowForRoom(booking.room_id);
             if (row < rows.first || row > rows.second)
                 continue;
-            const QPair<int, int> span = bookingColumnSpan(booking);
+            const QPair<int, int> span = columnSpan(m_cacheDays.at(position));
             if (span.first < 0 || span.second < firstVisible || span.first > lastVisible)
                 continue;
             // A bar paints nothing outside its cells. The two bars of a
@@ -220,7 +221,7 @@ void CalendarView::paintEvent(QPaintEvent *event)
             const QRect cells(left, rowViewportPosition(row), dayColumnX(span.second + 1) - left, rowHeight(row));
             if (!event->region().intersects(cells.adjusted(-2, -2, 2, 2)))
                 continue;
-            candidates.append({position, bookingPriority(settings.occupancy, booking)});
+            candidates.append({position, bookingPriority(settings.occupancy, booking), cells});
         }
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const Candidate &a, const Candidate &b) { return a.priority < b.priority; });
@@ -233,7 +234,7 @@ void CalendarView::paintEvent(QPaintEvent *event)
             const bool hovered = m_hoveredBookingId > 0 && booking.id == m_hoveredBookingId;
             const bool selected = m_selectedBookingIds.contains(booking.id)
                 || (m_selectedBookingId > 0 && booking.id == m_selectedBookingId);
-            paintBooking(painter, booking, hovered, selected, settings);
+            paintBooking(painter, booking, candidate.cells, hovered, selected, settings);
         }
         painter.restore();
     }
@@ -248,10 +249,9 @@ void CalendarView::paintEvent(QPaintEvent *event)
     paintDrawPreview(painter);
 }
 
-void CalendarView::paintBooking(QPainter &painter, const Booking &booking, bool hovered, bool selected,
-                                const BarPaintSettings &settings)
+void CalendarView::paintBooking(QPainter &painter, const Booking &booking, const QRect &cells, bool hovered,
+                                bool selected, const BarPaintSettings &settings)
 {
-    const QRect cells = bookingRect(booking);
     if (cells.isNull() || cells.width() <= 4 || cells.height() <= 4)
         return;
     QRectF bar = QRectF(cells).adjusted(2, 2, -2, -2);
