@@ -37,6 +37,7 @@ public:
     // enabled as they are.
     void bindCommands(QAction *newBooking, QAction *settings);
     int page() const { return m_page; }
+    DataStore *dataStore() const { return m_store; }
     // Its fixed sizes from their unscaled base, for the interface zoom.
     void applyScale(const std::function<int(int)> &scaled);
 

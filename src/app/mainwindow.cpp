@@ -59,6 +59,26 @@
 
 namespace {
 
+// Work after a load is split into steps: a timer between them, not a
+// posted call, lets the loop turn to input and paint in between, as
+// posted calls run one after another.
+void nextTurn(QObject *owner, std::function<void()> step)
+{
+    QTimer::singleShot(1, Qt::PreciseTimer, owner, std::move(step));
+}
+
+// The overview takes a new model on a step of its own and holds none
+// until then: a refresh before that step hands it over.
+void refreshOverview(BookingOverviewPanel *panel, DataStore *model)
+{
+    if (!panel)
+        return;
+    if (panel->dataStore() != model)
+        panel->setDataStore(model);
+    else
+        panel->refreshBookingOverview();
+}
+
 const QSize kFallbackWindowSize(1400, 900);
 // Small enough for a 1280x720 screen with a panel and a title bar.
 const QSize kMinimumWindowSize(1024, 600);
@@ -376,8 +396,15 @@ void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)
         m_localApi->setModel(m_dataStore);
     if (m_calendarView)
         m_calendarView->setDataStore(m_dataStore.get());
-    if (m_bookingOverviewPanel)
-        m_bookingOverviewPanel->setDataStore(m_dataStore.get());
+    if (m_bookingOverviewPanel) {
+        // Its page is looked up on a turn of its own, after the calendar's
+        // first paint with the new model; until then it holds none.
+        m_bookingOverviewPanel->setDataStore(nullptr);
+        nextTurn(m_bookingOverviewPanel, [this] {
+            if (m_bookingOverviewPanel->dataStore() != m_dataStore.get())
+                m_bookingOverviewPanel->setDataStore(m_dataStore.get());
+        });
+    }
 }
 
 
@@ -395,30 +422,37 @@ void MainWindow::showBusyMessage(bool busy, const QString &text)
 
 void MainWindow::refreshAllViews()
 {
-    showBusyMessage(true, tr("Kalender wird aktualisiert..."));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // The side lists followed the new model already (its replacement or
-    // its change of kind All).
-    showBusyMessage(true, tr("Listen werden aktualisiert..."));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // The figures follow the data that were just loaded or replaced.
+    // The side lists and the calendar followed the new model already (its
+    // replacement or its change of kind All); the figures follow it here.
     refreshDashboard();
-    if (m_bookingOverviewPanel)
-        m_bookingOverviewPanel->refreshBookingOverview();
+    refreshOverview(m_bookingOverviewPanel, m_dataStore.get());
     showBusyMessage(false, QString());
     updateStatusBar();
 }
 
 void MainWindow::scheduleRefreshAllViews()
 {
-    QTimer::singleShot(0, this, [this] {
-        refreshAllViews();
-        if (!HelpOverlay::shouldShow())
-            return;
-        // A later load or model change does not stack a second tour.
-        const QList<HelpOverlay *> tours = findChildren<HelpOverlay *>();
-        if (std::none_of(tours.cbegin(), tours.cend(), [](const HelpOverlay *tour) { return tour->isVisible(); }))
-            onShowHelpOverlay();
+    // After a load each part takes its own turn of the loop, the calendar's
+    // paint with the new model first: together they held the window for
+    // longer than a frame on a large house.
+    nextTurn(this, [this] {
+        if (m_statusBar)
+            m_statusBar->showMessage(tr("Listen werden aktualisiert..."));
+        refreshDashboard();
+        nextTurn(this, [this] {
+            refreshOverview(m_bookingOverviewPanel, m_dataStore.get());
+            nextTurn(this, [this] {
+                showBusyMessage(false, QString());
+                updateStatusBar();
+                if (!HelpOverlay::shouldShow())
+                    return;
+                // A later load or model change does not stack a second tour.
+                const QList<HelpOverlay *> tours = findChildren<HelpOverlay *>();
+                if (std::none_of(tours.cbegin(), tours.cend(),
+                                 [](const HelpOverlay *tour) { return tour->isVisible(); }))
+                    onShowHelpOverlay();
+            });
+        });
     });
 }
 

@@ -640,12 +640,29 @@ QList<Guest> GuestRepository::upcomingBirthdays(int days, const QDate &today) co
         return m_birthdayCache;
 
     QList<QPair<int, Guest>> found;
-    if (days >= 0) {
+    if (days >= 0 && today.isValid()) {
+        // The calendar asks on its first paint: one date conversion a guest,
+        // the days to each month and day looked up in a table of the days
+        // ahead, as daysUntilBirthday counts them (29 February on 28
+        // February in common years). No birthday is more than a year away.
+        int daysTo[13][32];
+        std::fill(&daysTo[0][0], &daysTo[0][0] + 13 * 32, -1);
+        for (int d = 0; d <= std::min(days, 366); ++d) {
+            const QDate date = today.addDays(d);
+            int year = 0, month = 0, day = 0;
+            date.getDate(&year, &month, &day);
+            if (daysTo[month][day] < 0)
+                daysTo[month][day] = d;
+            if (month == 2 && day == 28 && !QDate::isLeapYear(year) && daysTo[2][29] < 0)
+                daysTo[2][29] = d;
+        }
         for (const Guest &guest : std::as_const(*m_guests)) {
             if (!guest.birthday.isValid())
                 continue;
-            const int d = daysUntilBirthday(guest.birthday, today);
-            if (d >= 0 && d <= days)
+            int year = 0, month = 0, day = 0;
+            guest.birthday.getDate(&year, &month, &day);
+            const int d = daysTo[month][day];
+            if (d >= 0)
                 found.append(qMakePair(d, guest));
         }
     }

@@ -4,6 +4,10 @@
 // import validation report.
 
 #include "app/appcontext.h"
+#include "app/bookingoverviewpanel.h"
+#include "calendar_ui/calendarview.h"
+#include "fixtures/stays.h"
+#include "support/heartbeat.h"
 #include "app/bookingcommands.h"
 #include "app/mainwindow.h"
 #include "app/projectactions.h"
@@ -30,6 +34,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -129,6 +134,7 @@ private slots:
     void reloadAsksBeforeDroppingTheModel();
     void replacingTheModelClosesRecordDialogs();
     void replacedModelOutlivesTheDialogUsingIt();
+    void largeHouseHandedOverWhileTheWindowBeats();
 };
 
 void TestMainWindowData::initTestCase()
@@ -466,3 +472,66 @@ void TestMainWindowData::replacedModelOutlivesTheDialogUsingIt()
 
 QUELMONT_TEST_MAIN(TestMainWindowData)
 #include "TestMainWindowData.moc"
+
+void TestMainWindowData::largeHouseHandedOverWhileTheWindowBeats()
+{
+    // A large house: the views' refresh after its hand-over goes in steps
+    // the loop turns between, and once settled every view holds it.
+    constexpr int Rooms = 60, Guests = 20000, Bookings = 40000;
+    auto model = std::make_unique<DataStore>();
+    {
+        ModelData seed;
+        for (int id = 1; id <= Rooms; ++id) {
+            Room room;
+            room.id = id;
+            room.name = QString::number(100 + id);
+            room.is_active = true;
+            seed.rooms << room;
+        }
+        const QDate today = QDate::currentDate();
+        for (int id = 1; id <= Guests; ++id) {
+            Guest guest = Fixtures::namedGuest(QStringLiteral("Gast"), QStringLiteral("Nr. %1").arg(id));
+            guest.id = id;
+            guest.birthday = today.addDays(id % 365).addYears(-40);
+            seed.guests.append(std::move(guest));
+        }
+        // Back-to-back stays in every room, from three years ago on.
+        const QDate first = today.addYears(-3);
+        for (int id = 1; id <= Bookings; ++id) {
+            const int room = 1 + (id - 1) % Rooms;
+            Booking booking = Fixtures::stay(room, first.addDays(((id - 1) / Rooms) * 2), 2);
+            booking.id = id;
+            booking.guest_id = 1 + id % Guests;
+            seed.bookings.append(std::move(booking));
+        }
+        model->replaceContent(std::move(seed));
+    }
+    const DataStore *handed = model.get();
+    // The tour that a first refresh opens is not what is measured here.
+    QSettings().setValue(QStringLiteral("helpOverlayShown"), true);
+
+    MainWindow window;
+    // Nobody to answer a question: the first choice stands.
+    PromptAnswers::attach(&window)->message = [](const MessagePrompt::Request &) { return QMessageBox::Yes; };
+    window.resize(1280, 720);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    // As a finished load hands its model over; the views' refresh and
+    // their paints follow on the loop.
+    window.setDataStore(std::move(model));
+    window.scheduleRefreshAllViews();
+    TestSupport::Heartbeat heartbeat;
+    auto *overview = window.findChild<BookingOverviewPanel *>();
+    auto *calendar = window.findChild<CalendarView *>();
+    QVERIFY(overview && calendar);
+    const QString counts = QStringLiteral("Zimmer: %1/%1 | Gäste: %2 | Buchungen: %3").arg(Rooms).arg(Guests).arg(Bookings);
+    QVERIFY(QTest::qWaitFor([&] { return window.statusBar()->currentMessage() == counts; }, 10000));
+    QTest::qWait(100);
+    QVERIFY2(heartbeat.longestMs < TestSupport::HeartbeatLimitMs,
+             qPrintable(QStringLiteral("longest gap %1 ms").arg(heartbeat.longestMs)));
+    // Settled, every view shows the new model.
+    QCOMPARE(window.dataStore(), handed);
+    QCOMPARE(overview->dataStore(), handed);
+    QCOMPARE(calendar->rowCount(), Rooms);
+}

@@ -40,6 +40,8 @@ private slots:
     void daysUntilBirthday_data();
     void daysUntilBirthday();
     void upcomingBirthdays();
+    void upcomingBirthdaysCountAsDaysUntilBirthday_data();
+    void upcomingBirthdaysCountAsDaysUntilBirthday();
     void birthdayCacheDroppedByChanges();
     void birthdayCacheUnderConcurrentReaders();
 };
@@ -253,6 +255,44 @@ void TestGuestGroups::upcomingBirthdays()
     QCOMPARE(lastNames(f.repo.upcomingBirthdays(0, QDate(2025, 2, 28))),
              QStringList({"Schalttag"}));
     QVERIFY(f.repo.upcomingBirthdays(0, QDate(2025, 3, 1)).isEmpty());
+}
+
+void TestGuestGroups::upcomingBirthdaysCountAsDaysUntilBirthday_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("days");
+    QTest::newRow("common year, leap day ahead") << QDate(2025, 2, 27) << 3;
+    QTest::newRow("common year, on 28 February") << QDate(2025, 2, 28) << 0;
+    QTest::newRow("leap year, on 28 February") << QDate(2024, 2, 28) << 1;
+    QTest::newRow("leap day") << QDate(2024, 2, 29) << 0;
+    QTest::newRow("over the new year") << QDate(2025, 12, 30) << 7;
+    QTest::newRow("into a leap year") << QDate(2027, 3, 2) << 366;
+    QTest::newRow("a whole year and more") << QDate(2026, 6, 15) << 1000;
+}
+
+// Every day of a leap year as a birthday: the list holds exactly those
+// daysUntilBirthday puts within the days, nearest first.
+void TestGuestGroups::upcomingBirthdaysCountAsDaysUntilBirthday()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, days);
+    GuestRepositoryFixture f;
+    QList<QPair<int, QString>> expected;
+    for (QDate birthday(1996, 1, 1); birthday.year() == 1996; birthday = birthday.addDays(1)) {
+        Guest g;
+        g.last_name = birthday.toString(Qt::ISODate);
+        g.birthday = birthday;
+        f.repo.addGuest(g);
+        const int d = GuestRepository::daysUntilBirthday(birthday, today);
+        if (d <= days)
+            expected.append({d, g.last_name});
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList names;
+    for (const auto &entry : std::as_const(expected))
+        names << entry.second;
+    QCOMPARE(lastNames(f.repo.upcomingBirthdays(days, today)), names);
 }
 
 void TestGuestGroups::birthdayCacheDroppedByChanges()
