@@ -141,6 +141,13 @@ int childStart(qsizetype bookings, bool detail)
     });
     if (!WindowStart::run(window, false))
         return 1;
+    // Where a start that never comes to rest stopped: read by the parent
+    // when it gives up on the child.
+    const auto reached = [&](const char *stage) {
+        std::printf("reached %s after %lld ms\n", stage, qlonglong(clock.elapsed()));
+        std::fflush(stdout);
+    };
+    reached("the window's start");
     const auto holdsFile = [&] {
         return window.isDataReady() && window.dataStore() && window.dataStore()->bookingCount() == bookings
                && window.startViewSettled();
@@ -151,6 +158,7 @@ int childStart(qsizetype bookings, bool detail)
         std::fprintf(stderr, "the window never showed the file\n");
         return 1;
     }
+    reached("the file shown");
     if (detail) {
         const struct mallinfo2 info = mallinfo2();
         std::printf("    in the window: resident %.1f MiB, allocator %.1f MiB in use, %.1f MiB free\n",
@@ -160,6 +168,7 @@ int childStart(qsizetype bookings, bool detail)
     auto *upkeep = window.findChild<DocumentUpkeepRunner *>();
     while ((clock.elapsed() < kSettleMs || (upkeep && upkeep->isRunning())) && clock.elapsed() < 180000)
         spin(50);
+    reached(upkeep && upkeep->isRunning() ? "the end of the wait, the upkeep still running" : "the upkeep done");
     spin(500);
     const Figures figures = ownFigures();
     std::printf("idle %lld %lld %lld\n", qlonglong(figures.rssKiB), qlonglong(figures.pssKiB),
@@ -213,9 +222,20 @@ bool startInOwnProcess(const QString &program, qsizetype bookings, bool detail, 
     if (detail)
         arguments << QStringLiteral("--detail");
     child.start(program, arguments);
-    if (!child.waitForFinished(300000) || child.exitCode() != 0)
+    const bool finished = child.waitForFinished(300000);
+    const QByteArray said = child.readAllStandardOutput();
+    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        if (!finished)
+            std::fprintf(stderr, "the child still ran after 300 s\n");
+        else
+            std::fprintf(stderr, "the child ended with %d\n",
+                         child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1);
+        std::fprintf(stderr, "%s", said.constData());
         return false;
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+    }
+    for (const QByteArray &line : said.split('\n')) {
+        if (line.startsWith("reached "))
+            continue;
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 4 && parts.at(0) == "idle")
             idle.started = figuresOf(parts);
