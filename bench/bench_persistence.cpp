@@ -74,17 +74,18 @@ qint64 settledRssKiB()
 struct Step {
     double seconds = 0;
     qint64 peakKiB = -1;
+    qint64 startKiB = -1; // resident when the step began
 };
 
 // Runs a step with the peak resident size reset before it (Linux: "5" to
 // clear_refs); false from the step ends the program.
 Step measure(const std::function<bool()> &work)
 {
-    settledRssKiB();
+    Step step;
+    step.startKiB = settledRssKiB();
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
     clear.close();
-    Step step;
     QElapsedTimer timer;
     timer.start();
     if (!work()) {
@@ -226,9 +227,10 @@ QUELMONT_BENCH(bench_persistence)
     std::printf("resident: %.0f MiB before the load, %.0f MiB with the loaded model (the model: %.0f MiB)\n",
                 mib(emptyKiB), mib(modelKiB), mib(modelKiB - emptyKiB));
     const auto line = [modelKiB](const char *what, const Step &step) {
-        std::printf("%-34s %6.2f s   peak %6.0f MiB = %.2f x the loaded model's resident size (+%.0f MiB)\n",
+        std::printf("%-34s %6.2f s   peak %6.0f MiB = %.2f x the loaded model's resident size (+%.0f MiB; "
+                    "%.0f MiB at its start)\n",
                     what, step.seconds, mib(step.peakKiB), double(step.peakKiB) / double(modelKiB),
-                    mib(step.peakKiB - modelKiB));
+                    mib(step.peakKiB - modelKiB), mib(step.startKiB));
     };
     // The auto-save: the snapshot written, copied into the backup folder
     // and put in place, as the saver thread does it.
@@ -250,6 +252,30 @@ QUELMONT_BENCH(bench_persistence)
     // "--auto-save-only": no bare steps, to run under an address-space cap.
     if (autoSaveOnly)
         return backedUp ? 0 : 1;
+    // The window's own save: the saver the program uses, from the request
+    // until the file is in place, against the bare save of the same
+    // content, calm and with the machine busy.
+    const auto windowSave = [&] {
+        return measure([&] {
+            AsyncDataSaver saver;
+            bool ok = false;
+            QObject::connect(&saver, &AsyncDataSaver::saveFinished,
+                             [&ok](const AsyncDataSaver::Outcome &outcome) { ok = outcome.ok; });
+            AsyncDataSaver::Request plain;
+            plain.targetPath = ours;
+            saver.save(store, plain);
+            saver.waitForIdle();
+            return ok;
+        });
+    };
+    // Calm and busy, before the bare steps: their QJsonDocument work leaves
+    // some 500 MiB resident that no start of the program has, and a step's
+    // peak is the whole process's.
+    Step windowSaves[2];
+    for (const bool busy : {false, true}) {
+        auto spinners = BenchTiming::startRound(busy);
+        windowSaves[busy] = windowSave();
+    }
     const Step bareSave = measure([&] {
         const QJsonObject document = JsonPersistence::contentToJson(JsonPersistence::snapshot(store));
         QFile file(bare);
@@ -269,22 +295,6 @@ QUELMONT_BENCH(bench_persistence)
     std::printf("save time ratio ours/bare: %.2f; files byte-identical: %s\n", ourSave.seconds / bareSave.seconds,
                 same ? "yes" : "NO");
 
-    // The window's own save: the saver the program uses, from the request
-    // until the file is in place, against the bare save of the same
-    // content, calm and with the machine busy.
-    const auto windowSave = [&] {
-        return measure([&] {
-            AsyncDataSaver saver;
-            bool ok = false;
-            QObject::connect(&saver, &AsyncDataSaver::saveFinished,
-                             [&ok](const AsyncDataSaver::Outcome &outcome) { ok = outcome.ok; });
-            AsyncDataSaver::Request plain;
-            plain.targetPath = ours;
-            saver.save(store, plain);
-            saver.waitForIdle();
-            return ok;
-        });
-    };
     const auto bareAgain = [&] {
         return measure([&] {
             const QJsonObject document = JsonPersistence::contentToJson(JsonPersistence::snapshot(store));
@@ -295,7 +305,7 @@ QUELMONT_BENCH(bench_persistence)
     };
     for (const bool busy : {false, true}) {
         auto spinners = BenchTiming::startRound(busy);
-        const Step window = windowSave();
+        const Step window = windowSaves[busy];
         const Step anchor = busy ? bareAgain() : bareSave;
         spinners.reset();
         const char *when = busy ? "busy (8 spinners)" : "calm";

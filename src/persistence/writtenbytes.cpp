@@ -36,16 +36,77 @@ quint32 zlibCrc32(quint32 sum, const char *data, qint64 length)
 }
 
 #ifdef QUELMONT_CRC32C_SSE42
-__attribute__((target("sse4.2"))) quint32 crc32c(quint32 sum, const char *data, qint64 length)
+// CRC-32C's polynomial, bit-reversed.
+const quint32 kCrc32cPolynomial = 0x82f63b78u;
+
+// a * b modulo the polynomial, both bit-reversed.
+quint32 multiplyModulo(quint32 a, quint32 b)
 {
-    quint64 value = ~sum;
-    while (length >= 8) {
+    quint32 product = 0;
+    for (quint32 bit = 1u << 31; bit != 0; bit >>= 1) {
+        if (a & bit)
+            product ^= b;
+        b = (b & 1) ? (b >> 1) ^ kCrc32cPolynomial : b >> 1;
+    }
+    return product;
+}
+
+// x to the power of 8 * bytes, modulo the polynomial: what moves a
+// register's value past that many zero bytes.
+quint32 shiftPast(qint64 bytes)
+{
+    quint32 power = 1u << 31; // x^0
+    quint32 square = 1u << 23; // x^8
+    for (quint64 n = quint64(bytes); n != 0; n >>= 1) {
+        if (n & 1)
+            power = multiplyModulo(square, power);
+        square = multiplyModulo(square, square);
+    }
+    return power;
+}
+
+__attribute__((target("sse4.2"))) quint64 crc32cWords(quint64 value, const char *data, qint64 words)
+{
+    for (; words > 0; --words, data += 8) {
         quint64 word;
         std::memcpy(&word, data, 8);
         value = _mm_crc32_u64(value, word);
-        data += 8;
-        length -= 8;
     }
+    return value;
+}
+
+// The instruction waits for its previous result, so one stream of words
+// runs at a third of what it could: a large piece is summed as three
+// streams side by side, joined at the end.
+const qint64 kThreeStreamsFrom = 3 * 4096;
+
+__attribute__((target("sse4.2"))) quint32 crc32c(quint32 sum, const char *data, qint64 length)
+{
+    quint64 value = ~sum;
+    while (length >= kThreeStreamsFrom) {
+        const qint64 words = length / 24;
+        const qint64 block = words * 8;
+        const char *b = data + block;
+        const char *c = b + block;
+        quint64 valueB = 0;
+        quint64 valueC = 0;
+        for (qint64 i = 0; i < block; i += 8) {
+            quint64 wordA, wordB, wordC;
+            std::memcpy(&wordA, data + i, 8);
+            std::memcpy(&wordB, b + i, 8);
+            std::memcpy(&wordC, c + i, 8);
+            value = _mm_crc32_u64(value, wordA);
+            valueB = _mm_crc32_u64(valueB, wordB);
+            valueC = _mm_crc32_u64(valueC, wordC);
+        }
+        const quint32 past = shiftPast(block);
+        value = multiplyModulo(past, multiplyModulo(past, quint32(value)) ^ quint32(valueB)) ^ quint32(valueC);
+        data += 3 * block;
+        length -= 3 * block;
+    }
+    value = crc32cWords(value, data, length / 8);
+    data += length / 8 * 8;
+    length %= 8;
     quint32 tail = quint32(value);
     while (length-- > 0)
         tail = _mm_crc32_u8(tail, quint8(*data++));

@@ -367,6 +367,8 @@ void TestBackupRotation::sumDoesNotDependOnPieces_data()
     QTest::newRow("odd pieces") << 13;
     QTest::newRow("words") << 8;
     QTest::newRow("a page and one") << 4097;
+    QTest::newRow("three streams, least") << 3 * 4096;
+    QTest::newRow("three streams and an odd end") << 3 * 4096 + 13;
     QTest::newRow("whole") << 0;
 }
 
