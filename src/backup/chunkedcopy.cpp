@@ -45,11 +45,14 @@ bool copyFiles(QFileDevice &source, QFileDevice &destination, qint64 total, cons
     if (direct(source) && direct(destination)) {
         const qint64 from = source.pos();
         const qint64 to = destination.pos();
+        // Within the kernel a step costs a call, not memory: a large file
+        // goes in a few hundred steps, still enough to show progress.
+        const qint64 step = qBound(chunkSize, total / 256, kernelStepLimit);
         while (done < total) {
             loff_t in = from + done;
             loff_t out = to + done;
             const ssize_t got = ::copy_file_range(source.handle(), &in, destination.handle(), &out,
-                                                  size_t(qMin(chunkSize, total - done)), 0);
+                                                  size_t(qMin(step, total - done)), 0);
             // Refused (another file system, no support), failed or at an
             // early end: the copy through memory takes over and tells why.
             if (got <= 0)

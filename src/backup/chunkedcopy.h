@@ -7,11 +7,12 @@
 class QFileDevice;
 class QIODevice;
 
-// The copy of a backup in pieces of at most 64 KiB, so that memory does not
-// grow with the file and progress can be shown per piece.
+// The copy of a backup in pieces, so that memory does not grow with the
+// file and progress can be shown per piece.
 namespace ChunkedCopy {
 
 constexpr qint64 chunkSize = 65536;
+constexpr qint64 kernelStepLimit = 8 * 1024 * 1024;
 
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
@@ -20,10 +21,11 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // vanished share); it never waits for data that does not come.
 bool copy(QIODevice &source, QIODevice &destination, qint64 total, const Progress &progress);
 
-// The same between two open files, in the same pieces. Where the system
-// copies from file to file itself, the bytes never pass through this
-// process; where it refuses or stops, the copy goes on through memory from
-// that point, and that copy has the last word on errors.
+// The same between two open files. Where the system copies from file to
+// file itself, the bytes never pass through this process and the pieces
+// grow with the file, up to kernelStepLimit; where it refuses or stops, the
+// copy goes on through memory from that point, in pieces of chunkSize, and
+// that copy has the last word on errors.
 bool copyFiles(QFileDevice &source, QFileDevice &destination, qint64 total, const Progress &progress);
 
 } // namespace ChunkedCopy
