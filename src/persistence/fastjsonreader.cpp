@@ -282,17 +282,31 @@ public:
         const std::string_view wanted(key.data(), std::size_t(key.size()));
         if (m_sorted) {
             // Sorted keys are distinct, so a key found at its hint is the one.
+            // A hint is where the key stands or would stand.
             const int call = m_calls++;
             int *hint = m_hints && call < KeyHints::Size ? &m_hints->place[std::size_t(call)] : nullptr;
-            if (hint && *hint >= 0 && *hint < m_fields.size() && sameKey(m_fields[*hint].key, wanted))
-                return &m_fields[*hint].value;
+            const int size = int(m_fields.size());
+            if (hint && *hint >= 0 && *hint <= size) {
+                // Where it stood last time, or one off when a member left
+                // out of one record stands in the next.
+                const int at = *hint;
+                for (const int near : {at, at - 1, at + 1}) {
+                    if (near >= 0 && near < size && sameKey(m_fields[near].key, wanted)) {
+                        *hint = near;
+                        return &m_fields[near].value;
+                    }
+                }
+                // Missing where it was missing last time: its neighbours say so.
+                if ((at == 0 || keyBefore(m_fields[at - 1].key, wanted))
+                    && (at == size || keyBefore(wanted, m_fields[at].key)))
+                    return nullptr;
+            }
             const auto found = std::lower_bound(m_fields.cbegin(), m_fields.cend(), wanted,
                                                 [](const Field &field, std::string_view k) { return keyBefore(field.key, k); });
-            if (found != m_fields.cend() && sameKey(found->key, wanted)) {
-                if (hint)
-                    *hint = int(found - m_fields.cbegin());
+            if (hint)
+                *hint = int(found - m_fields.cbegin());
+            if (found != m_fields.cend() && sameKey(found->key, wanted))
                 return &found->value;
-            }
             return nullptr;
         }
         for (qsizetype i = m_fields.size() - 1; i >= 0; --i) {
