@@ -11,11 +11,16 @@
 #include "model/recordids.h"
 #include "model/referencedata.h"
 
+#include "foundation/workthreads.h"
+
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QReadLocker>
 #include <QThread>
 #include <QWriteLocker>
+
+#include <array>
+#include <functional>
 
 
 DataStore::DataStore(QObject *parent)
@@ -145,18 +150,23 @@ void DataStore::replaceContent(ModelData &&data)
 
         m_reference->ensureDefaultPaymentMethods();
         m_bookingRepository->invalidateIndexes();
-        m_bookingRepository->rebuildIndexes();
         // The booking editor asks for a booking's records of each kind, a
         // guest's save for the guests of the same name; the hashes are
-        // built with the content, not on the first opening or save.
-        m_d.payments.indexKeys();
-        m_d.services.indexKeys();
-        m_d.correspondences.indexKeys();
-        m_d.offers.indexKeys();
-        m_d.invoices.indexKeys();
-        m_d.confirmations.indexKeys();
-        m_d.booking_guests.indexKeys();
-        m_d.guests.indexKeys();
+        // built with the content, not on the first opening or save. Each
+        // reads only its own list, so they are built side by side, the
+        // largest first.
+        const std::array<std::function<void()>, 9> indexes = {
+            [this] { m_bookingRepository->rebuildIndexes(); },
+            [this] { m_d.guests.indexKeys(); },
+            [this] { m_d.services.indexKeys(); },
+            [this] { m_d.invoices.indexKeys(); },
+            [this] { m_d.payments.indexKeys(); },
+            [this] { m_d.booking_guests.indexKeys(); },
+            [this] { m_d.correspondences.indexKeys(); },
+            [this] { m_d.offers.indexKeys(); },
+            [this] { m_d.confirmations.indexKeys(); },
+        };
+        WorkThreads::forEach(qsizetype(indexes.size()), [&indexes](qsizetype i) { indexes[std::size_t(i)](); });
         m_guestRepository->invalidateBirthdayCache();
         resetCaches();
         m_reference->linkRoomsToProperties();

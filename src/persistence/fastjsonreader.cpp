@@ -21,6 +21,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -115,6 +116,16 @@ public:
     {
         return m_value && m_value->type() == element_type::BOOL ? bool(*m_value) : defaultValue;
     }
+    // An integer as readJsonInt takes it from Qt's value: within 32 bits it
+    // stands, beyond them it reads as 0. False for any other value.
+    bool integer(int &out) const
+    {
+        if (!m_value || m_value->type() != element_type::INT64)
+            return false;
+        const int64_t number = m_value->get_int64().value_unsafe();
+        out = number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max() ? int(number) : 0;
+        return true;
+    }
     // The value as Qt's parser would give it; numbers cost no allocation.
     QJsonValue toJsonValue() const { return m_value ? ::toJsonValue(*m_value) : QJsonValue(QJsonValue::Undefined); }
     QJsonArray toArray() const { return toJsonValue().toArray(); }
@@ -166,7 +177,8 @@ bool quickDecimal(QLatin1String text, double &out)
 
 int readJsonInt(const Value &value, int defaultValue)
 {
-    return ::readJsonInt(value.toJsonValue(), defaultValue);
+    int quick;
+    return value.integer(quick) ? quick : ::readJsonInt(value.toJsonValue(), defaultValue);
 }
 
 double readJsonDouble(const Value &value, double defaultValue)
@@ -201,12 +213,48 @@ QDateTime readJsonDateTime(const Value &value)
 
 // Where each of a reader's look-ups found its key in the last object of a
 // list: the records of one list hold the same keys in the same order, so
-// the n-th look-up mostly finds its key where it found it last time.
+// the n-th look-up mostly finds its key where it found it last time. The
+// lists inside a record (an invoice's lines) keep theirs from record to
+// record, as each such list holds only a few.
 struct KeyHints {
     static constexpr int Size = 96;
     std::array<int, Size> place;
+    std::vector<std::unique_ptr<KeyHints>> inner;
     KeyHints() { place.fill(-1); }
+
+    KeyHints *innerList(std::size_t n)
+    {
+        if (inner.size() <= n)
+            inner.resize(n + 1);
+        if (!inner[n])
+            inner[n] = std::make_unique<KeyHints>();
+        return inner[n].get();
+    }
 };
+
+// Keys are a few bytes and mostly differ in their length or first bytes:
+// compared here, without a call into the C library for each. The order is
+// that of std::string_view (bytes as unsigned).
+inline bool sameKey(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+inline bool keyBefore(std::string_view a, std::string_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+}
 
 // A parsed object as the record readers see it: value(key), the last of
 // equal keys winning. A value that is not an object reads as an empty
@@ -223,7 +271,7 @@ public:
         if (value.get_object().get(object) != simdjson::SUCCESS)
             return;
         for (const simdjson::dom::key_value_pair field : object) {
-            if (!m_fields.isEmpty() && !(m_fields.back().key < field.key))
+            if (!m_fields.isEmpty() && !keyBefore(m_fields.back().key, field.key))
                 m_sorted = false;
             m_fields.append({field.key, field.value});
         }
@@ -234,21 +282,35 @@ public:
         const std::string_view wanted(key.data(), std::size_t(key.size()));
         if (m_sorted) {
             // Sorted keys are distinct, so a key found at its hint is the one.
+            // A hint is where the key stands or would stand.
             const int call = m_calls++;
             int *hint = m_hints && call < KeyHints::Size ? &m_hints->place[std::size_t(call)] : nullptr;
-            if (hint && *hint >= 0 && *hint < m_fields.size() && m_fields[*hint].key == wanted)
-                return &m_fields[*hint].value;
-            const auto found = std::lower_bound(m_fields.cbegin(), m_fields.cend(), wanted,
-                                                [](const Field &field, std::string_view k) { return field.key < k; });
-            if (found != m_fields.cend() && found->key == wanted) {
-                if (hint)
-                    *hint = int(found - m_fields.cbegin());
-                return &found->value;
+            const int size = int(m_fields.size());
+            if (hint && *hint >= 0 && *hint <= size) {
+                // Where it stood last time, or one off when a member left
+                // out of one record stands in the next.
+                const int at = *hint;
+                for (const int near : {at, at - 1, at + 1}) {
+                    if (near >= 0 && near < size && sameKey(m_fields[near].key, wanted)) {
+                        *hint = near;
+                        return &m_fields[near].value;
+                    }
+                }
+                // Missing where it was missing last time: its neighbours say so.
+                if ((at == 0 || keyBefore(m_fields[at - 1].key, wanted))
+                    && (at == size || keyBefore(wanted, m_fields[at].key)))
+                    return nullptr;
             }
+            const auto found = std::lower_bound(m_fields.cbegin(), m_fields.cend(), wanted,
+                                                [](const Field &field, std::string_view k) { return keyBefore(field.key, k); });
+            if (hint)
+                *hint = int(found - m_fields.cbegin());
+            if (found != m_fields.cend() && sameKey(found->key, wanted))
+                return &found->value;
             return nullptr;
         }
         for (qsizetype i = m_fields.size() - 1; i >= 0; --i) {
-            if (m_fields[i].key == wanted)
+            if (sameKey(m_fields[i].key, wanted))
                 return &m_fields[i].value;
         }
         return nullptr;
@@ -256,6 +318,8 @@ public:
 
     Value value(QLatin1String key) const { return Value(find(key), m_localTimes); }
     const LocalTimeTable *localTimes() const { return m_localTimes; }
+    // The hints for the n-th list read inside this object; none without hints of its own.
+    KeyHints *innerHints() const { return m_hints ? m_hints->innerList(std::size_t(m_lists++)) : nullptr; }
 
 private:
     struct Field {
@@ -267,6 +331,7 @@ private:
     KeyHints *m_hints;
     const LocalTimeTable *m_localTimes;
     mutable int m_calls = 0;
+    mutable int m_lists = 0;
 };
 
 // A value that says nothing: null, false, 0, "" or an empty list or object.
@@ -309,7 +374,8 @@ bool isContentless(const element &item)
 
 // One record per element, as recordsFromJsonArray does for Qt's tree.
 template<typename T, typename Reader>
-QList<T> recordsOf(const simdjson::dom::array &array, Reader read, const LocalTimeTable *localTimes)
+QList<T> recordsOf(const simdjson::dom::array &array, Reader read, const LocalTimeTable *localTimes,
+                   KeyHints *hints = nullptr)
 {
     QList<T> records;
     if (EmptyEntryCount *count = EmptyEntryCount::current()) {
@@ -320,25 +386,27 @@ QList<T> recordsOf(const simdjson::dom::array &array, Reader read, const LocalTi
             return records;
     }
     records.reserve(qsizetype(array.size()));
-    KeyHints hints;
+    KeyHints own;
+    KeyHints *used = hints ? hints : &own;
     for (const element item : array)
-        records.append(read(ObjectView(item, &hints, localTimes)));
+        records.append(read(ObjectView(item, used, localTimes)));
     return records;
 }
 
 template<typename T, typename Reader>
-QList<T> recordsOf(const element *member, Reader read, const LocalTimeTable *localTimes)
+QList<T> recordsOf(const element *member, Reader read, const LocalTimeTable *localTimes, KeyHints *hints)
 {
     simdjson::dom::array array;
     if (!member || member->get_array().get(array) != simdjson::SUCCESS)
         return QList<T>();
-    return recordsOf<T>(array, read, localTimes);
+    return recordsOf<T>(array, read, localTimes, hints);
 }
 
 template<typename T, typename Reader>
 QList<T> readRecordList(const ObjectView &o, QLatin1String key, Reader read)
 {
-    return recordsOf<T>(o.find(key), read, o.localTimes());
+    KeyHints *hints = o.innerHints();
+    return recordsOf<T>(o.find(key), read, o.localTimes(), hints);
 }
 
 } // namespace FastJson
