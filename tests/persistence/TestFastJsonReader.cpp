@@ -5,9 +5,13 @@
 #include "samplecontent.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 // The fast reader must give what Qt's parser and the tree reader give for
 // the same text, content and error alike; where it refuses a text, the load
@@ -108,6 +112,67 @@ QByteArray escapesAtEveryPlace()
     return "{\"bookings\":[" + list + "],\"next_id\":500}";
 }
 
+// Records whose members come and go, and stand in other orders, from
+// record to record, lists inside records too: where the reader guesses a
+// member's place from the record before, it must never take another's.
+QByteArray varied(const QJsonValue &value, quint32 &draw);
+
+QByteArray variedObject(const QJsonObject &object, quint32 &draw)
+{
+    const QStringList keys = object.keys();
+    QList<QByteArray> members;
+    for (const QString &key : keys) {
+        draw = draw * 1664525u + 1013904223u;
+        if (key != QLatin1String("id") && (draw >> 24) % 3 == 0)
+            continue;
+        members << "\"" + key.toUtf8() + "\":" + varied(object.value(key), draw);
+    }
+    // Most in the writer's sorted order, some turned.
+    draw = draw * 1664525u + 1013904223u;
+    if ((draw >> 8) % 4 == 0) {
+        const qsizetype turn = members.isEmpty() ? 0 : qsizetype((draw >> 16) % quint32(members.size()));
+        std::rotate(members.begin(), members.begin() + turn, members.end());
+    }
+    return "{" + members.join(',') + "}";
+}
+
+QByteArray varied(const QJsonValue &value, quint32 &draw)
+{
+    if (value.isObject())
+        return variedObject(value.toObject(), draw);
+    if (value.isArray()) {
+        QList<QByteArray> entries;
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &entry : array)
+            entries << varied(entry, draw);
+        return "[" + entries.join(',') + "]";
+    }
+    const QByteArray one = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return one.mid(1, one.size() - 2);
+}
+
+QByteArray membersThatComeAndGo(const QByteArray &house)
+{
+    const QJsonObject root = QJsonDocument::fromJson(house).object();
+    quint32 draw = 20261220;
+    QList<QByteArray> members;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        QByteArray text = it.value().isArray() ? QByteArray("[") : varied(it.value(), draw);
+        if (it.value().isArray()) {
+            // Each record many times over, each time with other members.
+            const QJsonArray records = it.value().toArray();
+            QList<QByteArray> entries;
+            for (int round = 0; round < 40; ++round) {
+                for (const QJsonValue &record : records)
+                    entries << varied(record, draw);
+            }
+            text += entries.join(',') + "]";
+        }
+        members << "\"" + it.key().toUtf8() + "\":" + text;
+    }
+    return "{" + members.join(',') + "}";
+}
+
 // The same list with the text of one guest near its end replaced.
 QByteArray manyGuestsWith(int count, const QByteArray &from, const QByteArray &to)
 {
@@ -126,6 +191,7 @@ void TestFastJsonReader::sameContentAsQtsReader_data()
     DataStore sample;
     JsonPersistence::commit(sample, SampleContent::everything(), QString());
     QTest::newRow("sample content") << JsonPersistence::serialize(sample);
+    QTest::newRow("members that come and go") << membersThatComeAndGo(JsonPersistence::serialize(sample));
     // Tolerant reading: numbers as text, decimal commas, wrong types,
     // invalid dates, a record that is not an object, legacy keys.
     QTest::newRow("tolerant members")
