@@ -69,16 +69,19 @@ struct Heartbeat {
 };
 
 // Gaps a sanitised build may show without any work of ours on the thread.
+// Such a build runs our own code several times slower, so the length of
+// work done on the thread in steps is judged in the plain build only.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double HeartbeatLimitMs = 150;
+constexpr bool SanitisedBuild = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr double HeartbeatLimitMs = 150;
+constexpr bool SanitisedBuild = true;
 #else
-constexpr double HeartbeatLimitMs = 50;
+constexpr bool SanitisedBuild = false;
 #endif
 #else
-constexpr double HeartbeatLimitMs = 50;
+constexpr bool SanitisedBuild = false;
 #endif
+constexpr double HeartbeatLimitMs = SanitisedBuild ? 150 : 50;
 
 } // namespace TestSupport
