@@ -181,9 +181,11 @@ bool HouseFile::startLoad()
 {
     if (isReadingAhead()) {
         m_handOverHeld = false;
-        // Taken over from the event loop, as a read that ends just now.
+        // Taken over from the event loop, as a read that ends just now; on
+        // a timer, so that the window first lays out and paints what the
+        // sign-in changed instead of holding that and the hand-over in one.
         if (m_readDone)
-            QMetaObject::invokeMethod(this, &HouseFile::onLoadFinished, Qt::QueuedConnection);
+            QTimer::singleShot(1, Qt::PreciseTimer, this, &HouseFile::onLoadFinished);
         return true;
     }
     if (m_loading)
