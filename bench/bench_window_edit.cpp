@@ -118,7 +118,8 @@ Stall handOverWithin(MainWindow &window, std::unique_ptr<DataStore> model, int m
     heartbeat.start();
     const double handOver = timeToFreeLoopAndCpu([&] {
         window.setDataStore(std::move(model));
-        window.refreshAllViews();
+        // The views follow in the steps a finished load gives them.
+        window.scheduleRefreshAllViews();
     });
     if (handOverMs)
         *handOverMs = handOver;
