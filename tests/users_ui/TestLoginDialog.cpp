@@ -98,6 +98,18 @@ void storeSlowHash(const QString &name)
     QVERIFY(writeFile(usersPath(), QJsonDocument(root).toJson()));
 }
 
+// Anna's account with the slow hash, read by `users` from the file.
+bool loadSlowAnna(UserManager &users)
+{
+    {
+        UserManager writer;
+        if (!create(writer, QStringLiteral("anna"), AnnaPassword))
+            return false;
+    }
+    storeSlowHash(QStringLiteral("anna"));
+    return !QTest::currentTestFailed() && users.loadUsers();
+}
+
 const QString Invalid = QStringLiteral("Ungültiger Benutzername oder Passwort.");
 const QString Locked = QStringLiteral("Konto vorübergehend gesperrt. Bitte 30 Minuten warten.");
 
@@ -389,13 +401,8 @@ private slots:
     {
         QFETCH(QString, password);
         QFETCH(bool, accepted);
-        {
-            UserManager writer;
-            QVERIFY(create(writer, QStringLiteral("anna"), AnnaPassword));
-        }
-        storeSlowHash(QStringLiteral("anna"));
         UserManager users;
-        QVERIFY(users.loadUsers());
+        QVERIFY(loadSlowAnna(users));
         const int anna = users.userByName(QStringLiteral("anna"))->id;
         const int before = AuditLogger::instance().entryCount();
         Login login(&users);
@@ -452,13 +459,8 @@ private slots:
     {
         QFETCH(QString, password);
         QFETCH(bool, destroyed);
-        {
-            UserManager writer;
-            QVERIFY(create(writer, QStringLiteral("anna"), AnnaPassword));
-        }
-        storeSlowHash(QStringLiteral("anna"));
         UserManager users;
-        QVERIFY(users.loadUsers());
+        QVERIFY(loadSlowAnna(users));
         const int anna = users.userByName(QStringLiteral("anna"))->id;
         const int before = AuditLogger::instance().entryCount();
         auto login = std::make_unique<Login>(&users);
