@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,21 +69,23 @@ inline QString loadAverage()
 }
 
 // A busy machine while it lives: `count` processes that spin at normal
-// priority, as other programs on the user's machine do.
+// priority, as other programs on the user's machine do. They are started
+// afresh, not forked: a forked copy of a bench holding the house would
+// share its pages, and every page the bench then wrote would be copied.
+// Each one ends by itself once the bench is gone, killed or not.
 class BusyMachine
 {
 public:
     explicit BusyMachine(int count)
     {
         std::fflush(stdout);
+        char shell[] = "/bin/sh";
+        char flag[] = "-c";
+        char loop[] = "while kill -0 $PPID 2>/dev/null; do i=0; while [ $i -lt 200000 ]; do i=$((i+1)); done; done";
+        char *const argv[] = {shell, flag, loop, nullptr};
         for (int i = 0; i < count; ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                volatile unsigned long spin = 0;
-                for (;;)
-                    spin = spin + 1;
-            }
-            if (pid > 0)
+            pid_t pid = 0;
+            if (posix_spawn(&pid, shell, nullptr, nullptr, argv, environ) == 0)
                 m_children.push_back(pid);
         }
     }
