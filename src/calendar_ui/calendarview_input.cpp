@@ -417,6 +417,11 @@ void CalendarView::keyPressEvent(QKeyEvent *event)
 
 bool CalendarView::viewportEvent(QEvent *event)
 {
+    // The bars follow the pointer themselves (see setHoveredBooking); the
+    // item view would repaint the whole grid as the pointer comes and goes,
+    // as it does each time a dialog opens over the calendar.
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+        return true;
     // The room column is painted pinned at the left edge, wherever the
     // table has scrolled its own column 0: its tip follows the painting.
     if (event->type() == QEvent::ToolTip) {

@@ -1,6 +1,7 @@
 #include "ui/thememanager.h"
 
 #include "ui/dialogbuttonwidths.h"
+#include "ui/needlessrepaints.h"
 #include "ui/iconfont.h"
 #include "ui/themepalette.h"
 #include "ui/uiscalemanager.h"
@@ -76,8 +77,15 @@ void ThemeManager::applyStyleSheet()
     // on the field would colour what the user types as well.
     QPalette palette = app->palette();
     palette.setColor(QPalette::PlaceholderText, ThemePalette::color(QStringLiteral("%TEXT_TER%"), isDark()));
+    // A window that loses the focus looks as it did: with colours of its
+    // own for that state, every widget of the main window would be drawn
+    // anew each time a dialog opens or closes (see NeedlessRepaints too).
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        palette.setBrush(QPalette::Inactive, QPalette::ColorRole(role),
+                         palette.brush(QPalette::Active, QPalette::ColorRole(role)));
     app->setPalette(palette);
     DialogButtonWidths::installForApplication();
+    NeedlessRepaints::installForApplication();
     app->setStyleSheet(styleSheet());
 }
 

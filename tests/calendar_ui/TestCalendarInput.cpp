@@ -5,6 +5,8 @@
 #include "model/bookingservice.h"
 #include "support/testmain.h"
 
+#include <QHoverEvent>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,6 +39,29 @@ struct InputScene {
     }
 };
 
+// The rectangles a widget is asked to paint.
+class PaintRects : public QObject
+{
+public:
+    PaintRects(QWidget *widget, QList<QRect> &rects)
+        : m_widget(widget), m_rects(rects)
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            m_rects << static_cast<QPaintEvent *>(event)->rect();
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+    QList<QRect> &m_rects;
+};
+
 int idOf(const QList<QVariant> &arguments)
 {
     return arguments.first().toInt();
@@ -66,6 +91,7 @@ private slots:
     void clicksOnFreeCells();
     void sweepWithCtrlAndShift();
     void hoverFollowsThePointer();
+    void pointerLeavingRepaintsTheBarOnly();
     void drawingEmitsTheDrawnStay_data();
     void drawingEmitsTheDrawnStay();
     void drawingReleasedInAnotherRowEndsOnTheStartRow();
@@ -182,6 +208,29 @@ void TestCalendarInput::hoverFollowsThePointer()
     scene.view->setDrawMode(true);
     QTest::mouseMove(scene.viewport(), scene.cell(0, 4));
     QCOMPARE(scene.viewport()->cursor().shape(), Qt::CrossCursor);
+}
+
+// As when a dialog opens over the calendar: the hovered bar is drawn anew,
+// not the whole grid.
+void TestCalendarInput::pointerLeavingRepaintsTheBarOnly()
+{
+    InputScene scene;
+    // As the application's sheet, with its item hover, has it.
+    scene.viewport()->setAttribute(Qt::WA_Hover);
+    QTest::mouseMove(scene.viewport(), scene.cell(0, 20));
+    QTest::mouseMove(scene.viewport(), scene.cell(0, 4));
+    QCOMPARE(scene.view->hoveredBookingId(), scene.first);
+    QTest::qWait(30);
+    QList<QRect> painted;
+    PaintRects rects(scene.viewport(), painted);
+    QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(scene.cell(0, 4)));
+    QApplication::sendEvent(scene.viewport(), &hoverLeave);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(scene.view.get(), &leave);
+    QTest::qWait(30);
+    QVERIFY(!painted.isEmpty());
+    for (const QRect &rect : painted)
+        QVERIFY2(rect.width() < scene.viewport()->width() / 2, qPrintable(QStringLiteral("%1 px wide").arg(rect.width())));
 }
 
 void TestCalendarInput::drawingEmitsTheDrawnStay_data()

@@ -269,6 +269,30 @@ ControlMaker control(const std::function<void(W *)> &fill)
 
 Q_DECLARE_METATYPE(ControlMaker)
 
+// Every event to a widget of one window, children included.
+class EventTap : public QObject
+{
+public:
+    EventTap(QWidget *window, std::function<void(QObject *, QEvent *)> seen)
+        : m_window(window), m_seen(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == m_window)
+            m_seen(watched, event);
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void(QObject *, QEvent *)> m_seen;
+};
+
 class TestThemeManager : public QObject
 {
     Q_OBJECT
@@ -570,6 +594,48 @@ private slots:
         const TextInk hint = textInk(hinted->grab().toImage());
         QVERIFY2(colourDistance(hint.colour, reference.colour) > 60,
                  qPrintable(hint.colour.name() + QLatin1Char(' ') + reference.colour.name()));
+    }
+
+    // A window that loses the focus to a dialog is not drawn anew: it
+    // looks the same either way.
+    void windowLosingTheFocusIsNotRepainted_data() { typedTextIsNotMuted_data(); }
+
+    void windowLosingTheFocusIsNotRepainted()
+    {
+        QFETCH(bool, dark);
+        QSettings().setValue("app/theme", dark ? 1 : 0);
+        ThemeManager manager;
+        manager.applyStyleSheet();
+        QMainWindow window;
+        auto *central = new QWidget(&window);
+        auto *layout = new QVBoxLayout(central);
+        // Nothing holds the focus, whose frame would change with it.
+        auto *table = new QTableWidget(20, 5, central);
+        table->setCurrentCell(2, 2);
+        auto *button = new QPushButton(QStringLiteral("Neue Buchung"), central);
+        for (QWidget *widget : {static_cast<QWidget *>(table), static_cast<QWidget *>(button)})
+            widget->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(table);
+        layout->addWidget(new QLabel(QStringLiteral("Pension Seeblick"), central));
+        layout->addWidget(button);
+        window.setCentralWidget(central);
+        window.resize(700, 500);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::qWait(50);
+        int paints = 0;
+        const auto counter = [&paints](QObject *, QEvent *event) {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+        };
+        EventTap tap(&window, counter);
+        QDialog dialog(&window);
+        dialog.resize(300, 200);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::qWait(50);
+        QCOMPARE(paints, 0);
     }
 
     void colourGetters()
