@@ -14,11 +14,14 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <utility>
 
 #ifdef Q_OS_LINUX
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -49,16 +52,35 @@ void setIoPriorityOfThisThread(int priority)
 #endif
 }
 
-// The saver keeps its share of the processor, so an edit reaches the disk
-// in seconds on a busy machine too; its writes yield to other programs'
-// instead (the lowest step of the ordinary I/O class). Threads started from
-// this one inherit it.
+// The saver's writes yield to other programs' (the lowest step of the
+// ordinary I/O class). Threads started from this one inherit it.
 void lowerThisThreadsIoPriority()
 {
 #ifdef Q_OS_LINUX
     constexpr int classBestEffort = 2;
     constexpr int classShift = 13;
     setIoPriorityOfThisThread((classBestEffort << classShift) | 7);
+#endif
+}
+
+// On its own thread the saver gives way to the window when both want the
+// processor, so a dialog opens as fast while a save runs; a few steps only,
+// so that on a busy machine an edit still reaches the disk in seconds. The
+// batch threads are started from this one and inherit it. Once per thread:
+// without the right to, a thread cannot raise its priority again.
+void lowerThisThreadsCpuPriority()
+{
+#ifdef Q_OS_LINUX
+    constexpr int kSteps = 5;
+    static thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const int thread = int(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, id_t(thread));
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, id_t(thread), std::min(nice + kSteps, 19));
 #endif
 }
 
@@ -245,6 +267,8 @@ void AsyncDataSaver::runTask()
     const int ioPriority = ioPriorityOfThisThread();
     const auto restoreIoPriority = qScopeGuard([ioPriority] { setIoPriorityOfThisThread(ioPriority); });
     lowerThisThreadsIoPriority();
+    if (QThread::currentThread() != thread())
+        lowerThisThreadsCpuPriority();
     // Should memory run out, here or on a batch thread, nothing was put in
     // place: the data file and its backups are as they were, and the
     // program goes on with the model in memory.

@@ -11,13 +11,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 class TestAsyncDataSaver : public QObject
 {
@@ -33,6 +37,7 @@ private slots:
     void failedWriteKeepsDataFile();
     void savesNeverWidenRights_data();
     void savesNeverWidenRights();
+    void savesOnAThreadThatGivesWay();
 
 private:
     static QByteArray readFile(const QString &path);
@@ -278,6 +283,50 @@ void TestAsyncDataSaver::savesNeverWidenRights()
     ::umask(previous);
     QVERIFY(spy.last().first().value<AsyncDataSaver::Outcome>().ok);
     QCOMPARE(modeOf(target), 0640);
+}
+
+
+// The nice values of this process's threads, by thread id.
+static QMap<int, int> threadNiceValues()
+{
+    QMap<int, int> values;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the name in brackets: state is field 3, nice field 19.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 16)
+            values.insert(task.toInt(), fields.at(16).toInt());
+    }
+    return values;
+}
+
+// The saver's thread and its batch threads give way to the window's; the
+// thread that asked keeps its priority.
+void TestAsyncDataSaver::savesOnAThreadThatGivesWay()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("quelmon_data.json");
+    DataStore store;
+    for (int i = 0; i < 2000; ++i)
+        addRoom(store, QString::number(100 + i));
+    const int own = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+    AsyncDataSaver saver;
+    QSignalSpy spy(&saver, &AsyncDataSaver::saveFinished);
+    saver.save(store, plain(target));
+    saver.waitForIdle();
+    QCOMPARE(spy.size(), 1);
+    QVERIFY(spy.first().first().value<AsyncDataSaver::Outcome>().ok);
+    QCOMPARE(getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))), own);
+    // The worker stays for the next save.
+    const QList<int> nice = threadNiceValues().values();
+    QStringList seen;
+    for (const int value : nice)
+        seen << QString::number(value);
+    QVERIFY2(nice.contains(std::min(own + 5, 19)), qPrintable(seen.join(QLatin1Char(' '))));
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestAsyncDataSaver)

@@ -41,6 +41,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -471,6 +472,11 @@ int ioPriorityOfThisThread()
     return int(syscall(SYS_ioprio_get, 1, int(syscall(SYS_gettid))));
 }
 
+int cpuPriorityOfThisThread()
+{
+    return getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+}
+
 // Thread creation that fails, walked by ThreadStartFault::walk.
 template<typename Run>
 int threadRuns(Run run)
@@ -557,6 +563,7 @@ int threadAutoSaveRuns(const QString &path)
         QObject::connect(&saver, &AsyncDataSaver::saveFinished,
                          [&outcomes](const AsyncDataSaver::Outcome &outcome) { outcomes << outcome; });
         const int ioPriority = ioPriorityOfThisThread();
+        const int cpuPriority = cpuPriorityOfThisThread();
         saver.save(store, request);
         saver.waitForIdle();
         fired = ThreadStartFault::disarm();
@@ -564,6 +571,9 @@ int threadAutoSaveRuns(const QString &path)
         // then yield no longer than the save.
         if (ioPriorityOfThisThread() != ioPriority)
             return QStringLiteral("the I/O priority of the asking thread stayed lowered");
+        // Nor may it give way to others for good: it could not take it back.
+        if (cpuPriorityOfThisThread() != cpuPriority)
+            return QStringLiteral("the processor priority of the asking thread was lowered");
         if (outcomes.size() != 1)
             return QStringLiteral("%1 outcomes").arg(outcomes.size());
         const AsyncDataSaver::Outcome first = outcomes.first();
