@@ -18,8 +18,10 @@
 #include "ui/iconfont.h"
 #include "ui/notificationcenter.h"
 
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -54,8 +56,25 @@ void MainWindow::connectHouseFile()
         if (m_statusBar)
             m_statusBar->showMessage(tr("Bisherige Datendatei aufbewahrt als: %1").arg(aside), 10000);
     });
-    connect(m_houseFile, &HouseFile::takingOverLoadedModel, this,
-            [this] { showBusyMessage(true, tr("Daten werden übernommen...")); });
+    connect(m_houseFile, &HouseFile::takingOverLoadedModel, this, [this] {
+        showBusyMessage(true, tr("Daten werden übernommen..."));
+        // The views follow the new model now and are drawn with it on a
+        // later turn: handed over and drawn in one, they held the window
+        // for longer than a frame, with the system's messages to it
+        // unanswered.
+        QList<QPointer<QWidget>> views;
+        if (centralWidget())
+            views << centralWidget();
+        for (QDockWidget *dock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            views << dock;
+        for (QWidget *view : std::as_const(views))
+            view->setUpdatesEnabled(false);
+        QTimer::singleShot(5, Qt::PreciseTimer, this, [views] {
+            for (QWidget *view : views)
+                if (view)
+                    view->setUpdatesEnabled(true);
+        });
+    });
     connect(m_houseFile, &HouseFile::loadFinished, this, &MainWindow::onHouseFileLoaded);
     connect(m_houseFile, &HouseFile::saveFinished, this, &MainWindow::onSaveFinished);
     connect(m_houseFile, &HouseFile::linkedResyncFailed, this, [this](const QString &fileName, const QString &error) {

@@ -2,6 +2,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QUrl>
 
 UpdateServerClient::UpdateServerClient(int defaultTimeoutMs, QObject *parent)
@@ -20,6 +21,6 @@ QNetworkReply *UpdateServerClient::get(const QUrl &url, const QString &version, 
     request.setRawHeader("Accept", accept);
     request.setTransferTimeout(m_timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setSslConfiguration(m_tls);
+    request.setSslConfiguration(m_tls ? *m_tls : QSslConfiguration::defaultConfiguration());
     return m_network->get(request);
 }

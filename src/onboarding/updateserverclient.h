@@ -5,6 +5,8 @@
 #include <QSslConfiguration>
 #include <QString>
 
+#include <optional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 class QUrl;
@@ -31,6 +33,8 @@ protected:
 
 private:
     QNetworkAccessManager *m_network;
-    QSslConfiguration m_tls = QSslConfiguration::defaultConfiguration();
+    // Unset: the system's, read at the first request. Reading it sets up
+    // the TLS library, which took the window 10 ms at every start.
+    std::optional<QSslConfiguration> m_tls;
     int m_timeoutMs;
 };

@@ -23,6 +23,7 @@
 #include "model/referencedata.h"
 #include "persistence/backuprotation.h"
 #include "persistence/jsonpersistence.h"
+#include "session/housefile.h"
 #include "ui/notificationcenter.h"
 #include "ui/promptanswers.h"
 
@@ -34,6 +35,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
+#include <functional>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -111,6 +113,31 @@ Guest guestWithBirthday(const QString &first, const QString &last, const QDate &
 
 } // namespace
 
+// Calls back on each paint of one widget once armed.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *widget, std::function<void()> painted)
+        : m_widget(widget), m_painted(std::move(painted))
+    {
+        widget->installEventFilter(this);
+    }
+    void arm() { m_armed = true; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_armed && watched == m_widget && event->type() == QEvent::Paint)
+            m_painted();
+        return false;
+    }
+
+private:
+    bool m_armed = false;
+    QWidget *m_widget;
+    std::function<void()> m_painted;
+};
+
 class TestMainWindowData : public QObject
 {
     Q_OBJECT
@@ -135,6 +162,7 @@ private slots:
     void replacingTheModelClosesRecordDialogs();
     void replacedModelOutlivesTheDialogUsingIt();
     void largeHouseHandedOverWhileTheWindowBeats();
+    void loadedHouseIsDrawnOnALaterTurn();
 };
 
 void TestMainWindowData::initTestCase()
@@ -468,6 +496,41 @@ void TestMainWindowData::replacedModelOutlivesTheDialogUsingIt()
     window.findChild<BookingCommands *>()->newBooking();
     QCOMPARE(roomsSeen, QStringList{QStringLiteral("Alt")});
     QCOMPARE(window.dataStore()->roomCount(), 0);
+}
+
+// The views take the loaded model over in one turn of the loop and are
+// drawn with it in a later one, so what the system sent the window in the
+// meantime is answered between the two.
+void TestMainWindowData::loadedHouseIsDrawnOnALaterTurn()
+{
+    writeAgedFile(dataFile(), modelJson("101"));
+    QSettings().setValue(QStringLiteral("helpOverlayShown"), true);
+    MainWindow window;
+    PromptAnswers::attach(&window)->message = [](const MessagePrompt::Request &) { return QMessageBox::Yes; };
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *calendar = window.findChild<CalendarView *>();
+    QVERIFY(calendar);
+    QStringList order;
+    PaintWatch paints(calendar->viewport(), [&order] {
+        if (!order.contains(QStringLiteral("drawn")))
+            order << QStringLiteral("drawn");
+    });
+    bool heldAtHandOver = false;
+    connect(&window.houseFile(), &HouseFile::loadFinished, &window, [&] {
+        heldAtHandOver = !calendar->updatesEnabled();
+        order << QStringLiteral("handed over");
+        paints.arm();
+        // Stands for the system's messages that came meanwhile.
+        QTimer::singleShot(0, &window, [&order] { order << QStringLiteral("next turn"); });
+    });
+    window.initializeData();
+    QTRY_VERIFY(order.contains(QStringLiteral("drawn")) && order.contains(QStringLiteral("next turn")));
+    QVERIFY(heldAtHandOver);
+    QCOMPARE(order, (QStringList{QStringLiteral("handed over"), QStringLiteral("next turn"), QStringLiteral("drawn")}));
+    QVERIFY(calendar->updatesEnabled());
+    QCOMPARE(window.dataStore()->rooms().first().name, QStringLiteral("101"));
 }
 
 QUELMONT_TEST_MAIN(TestMainWindowData)
