@@ -6,6 +6,7 @@
 
 #include "app/localapihost.h"
 #include "app/projectactions.h"
+#include "calendar_ui/calendarview.h"
 
 #include "api/restapiserver.h"
 #include "session/housefile.h"
@@ -18,7 +19,6 @@
 #include "ui/iconfont.h"
 #include "ui/notificationcenter.h"
 
-#include <QDockWidget>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -58,21 +58,18 @@ void MainWindow::connectHouseFile()
     });
     connect(m_houseFile, &HouseFile::takingOverLoadedModel, this, [this] {
         showBusyMessage(true, tr("Daten werden übernommen..."));
-        // The views follow the new model now and are drawn with it on a
-        // later turn: handed over and drawn in one, they held the window
+        // The calendar follows the new model now and is drawn with it on
+        // a later turn: handed over and drawn in one, they held the window
         // for longer than a frame, with the system's messages to it
-        // unanswered.
-        QList<QPointer<QWidget>> views;
-        if (centralWidget())
-            views << centralWidget();
-        for (QDockWidget *dock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            views << dock;
-        for (QWidget *view : std::as_const(views))
-            view->setUpdatesEnabled(false);
-        QTimer::singleShot(5, Qt::PreciseTimer, this, [views] {
-            for (QWidget *view : views)
-                if (view)
-                    view->setUpdatesEnabled(true);
+        // unanswered. It is drawn whole after a new model anyway; the
+        // other views keep what they marked for drawing.
+        if (!m_calendarView)
+            return;
+        QPointer<QWidget> grid = m_calendarView->viewport();
+        grid->setUpdatesEnabled(false);
+        QTimer::singleShot(5, Qt::PreciseTimer, this, [grid] {
+            if (grid)
+                grid->setUpdatesEnabled(true);
         });
     });
     connect(m_houseFile, &HouseFile::loadFinished, this, &MainWindow::onHouseFileLoaded);

@@ -519,7 +519,7 @@ void TestMainWindowData::loadedHouseIsDrawnOnALaterTurn()
     });
     bool heldAtHandOver = false;
     connect(&window.houseFile(), &HouseFile::loadFinished, &window, [&] {
-        heldAtHandOver = !calendar->updatesEnabled();
+        heldAtHandOver = !calendar->viewport()->updatesEnabled();
         order << QStringLiteral("handed over");
         paints.arm();
         // Stands for the system's messages that came meanwhile.
@@ -529,7 +529,7 @@ void TestMainWindowData::loadedHouseIsDrawnOnALaterTurn()
     QTRY_VERIFY(order.contains(QStringLiteral("drawn")) && order.contains(QStringLiteral("next turn")));
     QVERIFY(heldAtHandOver);
     QCOMPARE(order, (QStringList{QStringLiteral("handed over"), QStringLiteral("next turn"), QStringLiteral("drawn")}));
-    QVERIFY(calendar->updatesEnabled());
+    QVERIFY(calendar->viewport()->updatesEnabled());
     QCOMPARE(window.dataStore()->rooms().first().name, QStringLiteral("101"));
 }
 
