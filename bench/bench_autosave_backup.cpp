@@ -1,8 +1,8 @@
 // The auto-save's backup copy of the ten-year fixture's data file beside
 // `cp` and `sync` of the same file, in turns in the same run (at most as
 // long), and the whole auto-save with and without its backup (which also
-// prunes the oldest copy). Calm, then with 8 busy processes beside; run
-// it under `taskset -c 0,1` for two cores, where the processor time of
+// prunes the oldest copy). Calm, then with 8 cores busy (every core on a
+// smaller machine); run it under `taskset -c 0,1` for two cores, where the processor time of
 // each copy (printed beside) decides the race. The copy is checked against
 // the writer's size and sum as the auto-save gives them. "--file <path>":
 // that data file instead of the built fixture (bench_persistence --keep
@@ -160,7 +160,7 @@ QUELMONT_BENCH(bench_autosave_backup)
             std::fprintf(stderr, "a run failed\n");
             return 1;
         }
-        const char *when = busy ? "busy (8 spinners)" : "calm";
+        const char *when = busy ? BenchTiming::busyLabel() : "calm";
         std::printf("%s (load at the end %s):\n", when, qPrintable(load));
         BenchTiming::report("cp and sync of the data file", cpSynced);
         BenchTiming::report("auto-save's backup copy", backup);

@@ -3,7 +3,7 @@
 // from the click on "Importieren" to an idle event loop, and booked from
 // the click on "Zahlungen übernehmen" to an idle event loop. Read and match
 // must stay under 0.5 s in the longest of five runs, on a calm machine and
-// with eight other processes spinning; booking under 1 s. Bare Qt reading
+// with 8 cores busy (every core on a smaller machine); booking under 1 s. Bare Qt reading
 // the same file is timed in the same rounds.
 
 #include "benchmain.h"
@@ -300,8 +300,8 @@ QUELMONT_BENCH(bench_bankstatement)
     };
     round("calm", 500, false);
     {
-        BenchTiming::BusyMachine hogs(8);
-        std::printf("busy: 8 processes spinning; load average %s\n", qPrintable(loadAverage()));
+        BenchTiming::BusyMachine hogs;
+        std::printf("%s; load average %s\n", BenchTiming::busyLabel(), qPrintable(loadAverage()));
         round("busy", 500, false);
     }
     round("calm, booked", 500, true);

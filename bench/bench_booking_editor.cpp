@@ -5,8 +5,9 @@
 // the first time ("Leistungen" and its pages, "Gäste / Gruppe",
 // "Schriftverkehr", "Überblick"), from the click on its tab until it is
 // painted and the loop idle. A save of the whole file is started before
-// each opening, so each one meets it running. Calm and with eight other
-// processes spinning; the longest of each must stay under 80 ms.
+// each opening, so each one meets it running. Calm and with 8 cores busy
+// (every core on a smaller machine); the longest of each must stay under
+// 80 ms.
 
 #include "benchmain.h"
 #include "benchhome.h"
@@ -237,8 +238,8 @@ QUELMONT_BENCH(bench_booking_editor)
     }
     reportRound("calm", opensWhileSaving(window, calm));
     {
-        const BenchTiming::BusyMachine machine(8);
-        reportRound("busy (8 spinners)", opensWhileSaving(window, busy));
+        const BenchTiming::BusyMachine machine;
+        reportRound(BenchTiming::busyLabel(), opensWhileSaving(window, busy));
     }
     std::printf("%s\n", s_allMet ? "all limits met" : "a limit NOT MET");
     return s_allMet ? 0 : 1;

@@ -107,8 +107,8 @@ QUELMONT_BENCH(bench_bookingrepository)
         QList<QPair<QDateTime, QDateTime>> busyRanges;
         for (const auto &r : std::as_const(ranges))
             busyRanges.append({r.first.addDays(1), r.second.addDays(1)});
-        BenchTiming::BusyMachine busy(8);
-        limitedFigures("busy (8 spinners)", busyRanges);
+        BenchTiming::BusyMachine busy;
+        limitedFigures(BenchTiming::busyLabel(), busyRanges);
     }
 
     // Positions only, no copies: the calendar's path through the month

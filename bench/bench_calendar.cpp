@@ -253,8 +253,8 @@ QUELMONT_BENCH(bench_calendar)
     view.scrollToDate(BenchFixture::firstDay().addYears(7));
     QApplication::processEvents();
     {
-        BenchTiming::BusyMachine busy(8);
-        limitedRounds(QStringLiteral("busy (8 spinners)"), false);
+        BenchTiming::BusyMachine busy;
+        limitedRounds(QString::fromLatin1(BenchTiming::busyLabel()), false);
     }
     view.scrollToDate(BenchFixture::firstDay().addYears(5));
     QApplication::processEvents();

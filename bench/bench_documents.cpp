@@ -80,7 +80,7 @@ QUELMONT_BENCH(bench_documents)
     };
     renderRound("calm");
     {
-        BenchTiming::BusyMachine busy(8);
+        BenchTiming::BusyMachine busy;
         renderRound("busy");
     }
     QElapsedTimer timer;

@@ -166,7 +166,7 @@ QUELMONT_BENCH(bench_ical)
         store.replaceContent(fresh.snapshot());
     }
     {
-        BenchTiming::BusyMachine busy(8);
+        BenchTiming::BusyMachine busy;
         importRound("busy");
     }
     return 0;

@@ -5,7 +5,7 @@
 // of the house. Each start runs in a process of its own, so that one
 // start's memory does not count in the next: a house of one room (the
 // window alone) and the ten-year house (bench/tenyearfixture.h), each calm
-// and with 8 busy processes beside. The limit: the resident size of the
+// and with 8 cores busy (every core on a smaller machine). The limit: the resident size of the
 // idle ten-year house at most 1.2 x its data file. "--detail" also prints
 // where the memory lies and what the allocator holds free.
 
@@ -307,7 +307,7 @@ QUELMONT_BENCH(bench_idle_memory)
             }
             if (!tenYears)
                 emptyKiB = std::max(emptyKiB, idle.started.rssKiB);
-            const char *how = busy ? "busy (8 spinners)" : "calm";
+            const char *how = busy ? BenchTiming::busyLabel() : "calm";
             for (const bool afterSave : {false, true}) {
                 const Figures &figures = afterSave ? idle.saved : idle.started;
                 std::printf("  %s, %s: resident %.0f MiB (proportional %.0f MiB, anonymous %.0f MiB)", how,

@@ -12,7 +12,7 @@
 // and writes the fixture and prints the file's size and its time stamps.
 // The local zone is pinned as at the program's start; "--no-pin" leaves TZ
 // unset to show what that saves. The load against the bare parse is timed
-// calm and with 8 busy processes beside, each against its limit.
+// calm and with 8 cores busy (every core on a smaller machine), each against its limit.
 
 #include "benchmain.h"
 #include "benchtiming.h"
@@ -308,7 +308,7 @@ QUELMONT_BENCH(bench_persistence)
         const Step window = windowSaves[busy];
         const Step anchor = busy ? bareAgain() : bareSave;
         spinners.reset();
-        const char *when = busy ? "busy (8 spinners)" : "calm";
+        const char *when = busy ? BenchTiming::busyLabel() : "calm";
         line(busy ? "window's save, busy:" : "window's save, calm:", window);
         const double ratio = window.seconds / anchor.seconds;
         const double peak = double(window.peakKiB) / double(modelKiB);
@@ -341,7 +341,7 @@ QUELMONT_BENCH(bench_persistence)
     for (const bool busy : {false, true}) {
         std::unique_ptr<BenchTiming::BusyMachine> machine;
         if (busy)
-            machine = std::make_unique<BenchTiming::BusyMachine>(8);
+            machine = std::make_unique<BenchTiming::BusyMachine>();
         std::vector<Step> loads, parses;
         for (int round = 0; round < 3; ++round) {
             loads.push_back(measure([&] {
@@ -355,7 +355,7 @@ QUELMONT_BENCH(bench_persistence)
         }
         const QString load = BenchTiming::loadAverage();
         machine.reset();
-        const char *what = busy ? "busy (8 spinners)" : "calm";
+        const char *what = busy ? BenchTiming::busyLabel() : "calm";
         const Step loaded = median(loads), parse = median(parses);
         std::printf("%s: load (parse + records + commit) median of 3: %.2f s, peak %.0f MiB\n", what,
                     loaded.seconds, mib(highest(loads)));

@@ -104,7 +104,7 @@ QUELMONT_BENCH(bench_reports)
                         BenchTiming::verdict(BenchTiming::median(times) < OccupancyLimitMs));
         };
         occupancyRound("Belegungsstatistik, Gesamtjahr (dialog)");
-        BenchTiming::BusyMachine busy(8);
+        BenchTiming::BusyMachine busy;
         occupancyRound("Belegungsstatistik, Gesamtjahr, busy");
     }
     const char *groupings[] = {"Umsatz-Report, Gesamtjahr täglich (dialog)", "Umsatz-Report, Gesamtjahr wöchentlich (dialog)",

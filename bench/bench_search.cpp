@@ -131,8 +131,8 @@ QUELMONT_BENCH(bench_search)
     };
     searchRounds("calm");
     {
-        BenchTiming::BusyMachine busy(8);
-        searchRounds("busy: 8 processes spinning");
+        BenchTiming::BusyMachine busy;
+        searchRounds(BenchTiming::busyLabel());
     }
     // A hidden tab fits its columns when it is shown; the first booking row
     // shown takes the bookings' totals.

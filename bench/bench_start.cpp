@@ -14,7 +14,7 @@
 // it, and so does the sign-in; the longest gap beside the password check
 // is printed as well. Each
 // round reads the file as written, so the start-up work finds the same to
-// do in each. Five rounds calm, five with 8 busy processes beside.
+// do in each. Five rounds calm, five with 8 cores busy (every core on a smaller machine).
 
 #include "benchmain.h"
 #include "benchheartbeat.h"
@@ -309,7 +309,7 @@ QUELMONT_BENCH(bench_start)
         std::vector<double> drawn, stalls, handOvers, besides;
         std::unique_ptr<BenchTiming::BusyMachine> machine;
         if (busy)
-            machine = std::make_unique<BenchTiming::BusyMachine>(8);
+            machine = std::make_unique<BenchTiming::BusyMachine>();
         for (int i = 0; i < kRounds; ++i) {
             if (!restoreDataFile(dataFile, asWritten)) {
                 std::fprintf(stderr, "the data file could not be put back\n");
@@ -347,7 +347,7 @@ QUELMONT_BENCH(bench_start)
             handOvers.push_back(round.handOver);
         }
         machine.reset();
-        const char *what = busy ? "busy (8 spinners)" : "calm";
+        const char *what = busy ? BenchTiming::busyLabel() : "calm";
         const double mid = BenchTiming::median(drawn);
         const double stall = longestOf(stalls);
         allMet = allMet && mid < kLimitMs && stall < kStallLimitMs;

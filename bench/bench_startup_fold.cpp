@@ -93,7 +93,7 @@ QUELMONT_BENCH(bench_startup_fold)
             totals.push_back(run.total);
         }
         const double longest = *std::max_element(stalls.cbegin(), stalls.cend());
-        std::printf("%s:\n", busy ? "busy (8 spinners)" : "calm");
+        std::printf("%s:\n", busy ? BenchTiming::busyLabel() : "calm");
         BenchTiming::report("  longest GUI gap during the upkeep", stalls);
         BenchTiming::report("  upkeep start to done", totals);
         std::printf("  longest gap %.1f ms (limit %.0f ms): %s\n", longest, limit, BenchTiming::verdict(longest < limit));

@@ -397,7 +397,7 @@ QUELMONT_BENCH(bench_window_edit)
 
     // The same on a busy machine, on a window of its own.
     {
-        const BenchTiming::BusyMachine busyMachine(8);
+        const BenchTiming::BusyMachine busyMachine;
         auto busyOwned = std::make_unique<DataStore>();
         DataStore *busyModel = busyOwned.get();
         busyModel->replaceContent(ModelData(fixture));
@@ -427,8 +427,9 @@ QUELMONT_BENCH(bench_window_edit)
     printMedian90thLongest("GUI-thread CPU time per open, calm", editCpu);
     {
         editCpu.clear();
-        BenchTiming::BusyMachine busy(8);
-        reportEditorOpens("booking editor opened, busy (8 spinners)", editorOpens(commands, opened), EditorLimitMs);
+        BenchTiming::BusyMachine busy;
+        reportEditorOpens(qPrintable(QStringLiteral("booking editor opened, %1").arg(QLatin1String(BenchTiming::busyLabel()))),
+                          editorOpens(commands, opened), EditorLimitMs);
         printMedian90thLongest("GUI-thread CPU time per open, busy", editCpu);
     }
     std::printf("load average (1, 5, 15 min): %s\n", qPrintable(BenchTiming::loadAverage()));
@@ -469,7 +470,9 @@ QUELMONT_BENCH(bench_window_edit)
             onDisk << msSince(timer);
         }
         spinners.reset();
-        printMedian90thLongest(busy ? "edit -> on disk, busy (8 spinners)" : "edit -> on disk, calm", onDisk);
+        printMedian90thLongest(qPrintable(QStringLiteral("edit -> on disk, %1")
+                                              .arg(QLatin1String(busy ? BenchTiming::busyLabel() : "calm"))),
+                               onDisk);
         const double longest = *std::max_element(onDisk.cbegin(), onDisk.cend());
         std::printf("edit -> on disk, %s: longest %.1f s, limit 10 s: %s\n", busy ? "busy" : "calm",
                     longest / 1000.0, BenchTiming::verdict(longest < 10000));

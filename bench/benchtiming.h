@@ -4,6 +4,7 @@
 // runs timed from the user's action to an idle event loop; and the small
 // clocks and the machine's load the benches print beside their figures.
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -68,6 +70,24 @@ inline QString loadAverage()
                                           : QStringLiteral("?");
 }
 
+// The busy rounds keep 8 cores busy: one spinner per core, 8 at most.
+// A machine with fewer cores than that has every core busy; more spinners
+// than cores would measure a queue for the processor, not the program.
+inline int busyCores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 8;
+    return std::clamp(usable, 1, 8);
+}
+
+// "busy (8 spinners)", with the count the busy rounds use here.
+inline const char *busyLabel()
+{
+    static const QByteArray label = QByteArrayLiteral("busy (") + QByteArray::number(busyCores()) + " spinners)";
+    return label.constData();
+}
+
 // A busy machine while it lives: `count` processes that spin at normal
 // priority, as other programs on the user's machine do. They are started
 // afresh, not forked: a forked copy of a bench holding the house would
@@ -76,7 +96,7 @@ inline QString loadAverage()
 class BusyMachine
 {
 public:
-    explicit BusyMachine(int count)
+    explicit BusyMachine(int count = busyCores())
     {
         std::fflush(stdout);
         char shell[] = "/bin/sh";
@@ -103,12 +123,12 @@ private:
     std::vector<pid_t> m_children;
 };
 
-// One round of figures: with the machine busy (8 spinners) or calm, the
-// load printed before it. Reset the pointer to end the spinners.
+// One round of figures: with the machine busy or calm, the load printed
+// before it. Reset the pointer to end the spinners.
 inline std::unique_ptr<BusyMachine> startRound(bool busy)
 {
     std::printf("load average %s\n", qPrintable(loadAverage()));
-    return busy ? std::make_unique<BusyMachine>(8) : nullptr;
+    return busy ? std::make_unique<BusyMachine>() : nullptr;
 }
 
 // "met" or "NOT MET", for the verdict each limit prints.
