@@ -26,14 +26,6 @@ void moveToBooking(RecordList<T> &list, int fromId, int toId)
                      [toId](T &record) { record.booking_id = toId; });
 }
 
-// One mutex for the lazy state of every repository: the index rebuild, the
-// id hash and the range cache.
-QMutex &repositoryMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
 // The range cache holds copies; a calendar that scrolls through many
 // ranges would otherwise grow it without end between two changes. A few
 // ranges are enough (the calendar's, the dashboard's, one being scrolled
@@ -170,7 +162,7 @@ int BookingRepository::highestBookingId() const
 {
     // Kept with the id hash, so that a bulk add does not walk the whole
     // list for every booking.
-    QMutexLocker locker(&repositoryMutex());
+    QMutexLocker locker(&m_mutex);
     ensureHighestIdLocked();
     return m_highestId;
 }
@@ -298,7 +290,7 @@ bool BookingRepository::deleteBooking(int id)
     unindexBooking(position);
     m_bookings->removeAt(position);
     {
-        QMutexLocker locker(&repositoryMutex());
+        QMutexLocker locker(&m_mutex);
         noteRemovedLocked();
     }
     invalidateRangeCache();
@@ -335,7 +327,7 @@ const Booking *BookingRepository::bookingAt(int position) const
 
 void BookingRepository::rebuildIndexes() const
 {
-    QMutexLocker locker(&repositoryMutex());
+    QMutexLocker locker(&m_mutex);
     rebuildIndexesLocked();
 }
 
@@ -454,7 +446,7 @@ void BookingRepository::displaceLocked(int position, const IndexedKeys &keys) co
 
 void BookingRepository::indexBooking(const Booking &booking)
 {
-    QMutexLocker locker(&repositoryMutex());
+    QMutexLocker locker(&m_mutex);
     const int position = int(m_bookings->size()) - 1;
     // An append keeps the highest id current.
     if (!m_highestIdDirty && m_highestIdSize == position) {
@@ -481,7 +473,7 @@ bool BookingRepository::indexesHoldLocked(qsizetype count) const
 
 void BookingRepository::reindexBooking(int position)
 {
-    QMutexLocker locker(&repositoryMutex());
+    QMutexLocker locker(&m_mutex);
     if (!indexesHoldLocked(m_bookings->size()))
         return;
     // The old entries are taken from what the indexes hold, not from the
@@ -499,7 +491,7 @@ void BookingRepository::reindexBooking(int position)
 
 void BookingRepository::unindexBooking(int position)
 {
-    QMutexLocker locker(&repositoryMutex());
+    QMutexLocker locker(&m_mutex);
     if (!indexesHoldLocked(m_bookings->size()))
         return;
     displaceLocked(position, m_indexed[size_t(position)]);
@@ -518,7 +510,7 @@ void BookingRepository::unindexBooking(int position)
 
 void BookingRepository::invalidateIndexes()
 {
-    QMutexLocker locker(&repositoryMutex());
+    QMutexLocker locker(&m_mutex);
     m_roomIndex.clear();
     m_guestIndex.clear();
     m_monthBuckets.clear();
@@ -533,13 +525,13 @@ void BookingRepository::invalidateIndexes()
 
 void BookingRepository::markIndexesStale()
 {
-    QMutexLocker locker(&repositoryMutex());
+    QMutexLocker locker(&m_mutex);
     m_stale = true;
 }
 
 void BookingRepository::invalidateRangeCache()
 {
-    QMutexLocker locker(&repositoryMutex());
+    QMutexLocker locker(&m_mutex);
     m_rangeCache.clear();
 }
 
@@ -578,7 +570,7 @@ QList<Booking> BookingRepository::bookingsForGuest(int guestId) const
 
 int BookingRepository::uncancelledBookingCount() const
 {
-    QMutexLocker locker(&repositoryMutex());
+    QMutexLocker locker(&m_mutex);
     indexesHoldLocked(m_bookings->size());
     rebuildIndexesLocked();
     return int(m_bookings->size()) - m_cancelledCount;
@@ -699,7 +691,7 @@ QList<Booking> BookingRepository::bookingsInRange(const QDateTime &start,
                                                   const QDateTime &end) const
 {
     rebuildIndexes();
-    QMutexLocker locker(&repositoryMutex());
+    QMutexLocker locker(&m_mutex);
     for (qsizetype i = 0; i < m_rangeCache.size(); ++i) {
         if (m_rangeCache.at(i).start == start && m_rangeCache.at(i).end == end) {
             m_rangeCache.move(i, m_rangeCache.size() - 1);
@@ -1051,7 +1043,7 @@ QPair<Booking, Booking> BookingRepository::splitBooking(int bookingId, const QDa
     unindexBooking(position);
     m_bookings->removeAt(position);
     {
-        QMutexLocker locker(&repositoryMutex());
+        QMutexLocker locker(&m_mutex);
         noteRemovedLocked();
     }
 

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QPair>
 #include <QSet>
 #include <QString>
@@ -211,7 +212,10 @@ private:
     int *m_nextId;
     RecordList<Correspondence> *m_correspondences;
 
-    // Lazy state, filled by readers under m_mutex.
+    // Lazy state, filled by readers under m_mutex. The mutex is this
+    // repository's own: a house being read in the background rebuilds its
+    // indexes without holding up the window's queries on another house.
+    mutable QMutex m_mutex;
     mutable bool m_stale = true;
     mutable IndexHash<QList<int>> m_roomIndex;
     mutable IndexHash<QList<int>> m_guestIndex;
