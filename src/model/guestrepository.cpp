@@ -635,10 +635,23 @@ QList<Guest> GuestRepository::upcomingBirthdays(int days, const QDate &today) co
 {
     QMutexLocker locker(&m_birthdayMutex);
     // The list is only right for the day it was made on, so a new day (the
-    // hourly notice runs past midnight) computes it again.
-    if (m_birthdayCacheValid && m_cachedDayCount == days && m_cachedForDay == today)
+    // hourly notice runs past midnight) computes it again. The calendar asks
+    // for today and the dashboard for the week: the widest list asked for
+    // answers every narrower one, so neither undoes the other's.
+    if (!m_birthdayCacheValid || m_cachedForDay != today || m_cachedDayCount < days) {
+        computeBirthdaysLocked(days, today);
         return m_birthdayCache;
+    }
+    if (m_cachedDayCount == days)
+        return m_birthdayCache;
+    QList<Guest> within;
+    for (qsizetype i = 0; i < m_birthdayCache.size() && m_birthdayDaysAhead.at(i) <= days; ++i)
+        within.append(m_birthdayCache.at(i));
+    return within;
+}
 
+void GuestRepository::computeBirthdaysLocked(int days, const QDate &today) const
+{
     QList<QPair<int, Guest>> found;
     if (days >= 0 && today.isValid()) {
         // The calendar asks on its first paint: one date conversion a guest,
@@ -672,12 +685,15 @@ QList<Guest> GuestRepository::upcomingBirthdays(int days, const QDate &today) co
                      });
     m_birthdayCache.clear();
     m_birthdayCache.reserve(found.size());
-    for (const auto &entry : std::as_const(found))
+    m_birthdayDaysAhead.clear();
+    m_birthdayDaysAhead.reserve(found.size());
+    for (const auto &entry : std::as_const(found)) {
         m_birthdayCache.append(entry.second);
+        m_birthdayDaysAhead.append(entry.first);
+    }
     m_cachedDayCount = days;
     m_cachedForDay = today;
     m_birthdayCacheValid = true;
-    return m_birthdayCache;
 }
 
 void GuestRepository::invalidateBirthdayCache()
@@ -685,6 +701,7 @@ void GuestRepository::invalidateBirthdayCache()
     QMutexLocker locker(&m_birthdayMutex);
     m_birthdayCacheValid = false;
     m_birthdayCache.clear();
+    m_birthdayDaysAhead.clear();
     m_cachedDayCount = -1;
     m_cachedForDay = QDate();
 }

@@ -177,7 +177,9 @@ private:
     // has a mutex of its own.
     mutable bool m_birthdayCacheValid = false;
     mutable QList<Guest> m_birthdayCache;
+    mutable QList<int> m_birthdayDaysAhead; // days to each one's birthday, ascending
     mutable int m_cachedDayCount = -1;
     mutable QDate m_cachedForDay;
     mutable QMutex m_birthdayMutex;
+    void computeBirthdaysLocked(int days, const QDate &today) const; // caller holds m_birthdayMutex
 };

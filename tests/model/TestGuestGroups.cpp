@@ -249,6 +249,9 @@ void TestGuestGroups::upcomingBirthdays()
     QCOMPARE(lastNames(f.repo.upcomingBirthdays(10, today)),
              QStringList({"Heute", "Morgen", "Januar"}));
     QVERIFY(f.repo.upcomingBirthdays(-1, today).isEmpty());
+    // Narrower asks after a wider one are answered from it.
+    QCOMPARE(lastNames(f.repo.upcomingBirthdays(0, today)), QStringList({"Heute"}));
+    QCOMPARE(lastNames(f.repo.upcomingBirthdays(1, today)), QStringList({"Heute", "Morgen"}));
 
     // Leap-day guests are reminded on 28 February in common years.
     add("Schalttag", QDate(1996, 2, 29));
@@ -292,6 +295,10 @@ void TestGuestGroups::upcomingBirthdaysCountAsDaysUntilBirthday()
     QStringList names;
     for (const auto &entry : std::as_const(expected))
         names << entry.second;
+    QCOMPARE(lastNames(f.repo.upcomingBirthdays(days, today)), names);
+    // The same once a wider span has been asked for first, as the
+    // dashboard's week is before the calendar's today.
+    f.repo.upcomingBirthdays(days + 400, today);
     QCOMPARE(lastNames(f.repo.upcomingBirthdays(days, today)), names);
 }
 
