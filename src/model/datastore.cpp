@@ -151,12 +151,14 @@ void DataStore::replaceContent(ModelData &&data)
         m_reference->ensureDefaultPaymentMethods();
         m_bookingRepository->invalidateIndexes();
         // The booking editor asks for a booking's records of each kind, a
-        // guest's save for the guests of the same name; the hashes are
-        // built with the content, not on the first opening or save. Each
-        // reads only its own list, so they are built side by side, the
-        // largest first.
-        const std::array<std::function<void()>, 9> indexes = {
+        // guest's save for the guests of the same name, the window's lists
+        // for guests and bookings by id; the hashes are built with the
+        // content, not on the first opening, save or paint. Each reads only
+        // its own list, so they are built side by side, the largest first.
+        const std::array<std::function<void()>, 11> indexes = {
             [this] { m_bookingRepository->rebuildIndexes(); },
+            [this] { m_d.bookings.indexIds(); },
+            [this] { m_d.guests.indexIds(); },
             [this] { m_d.guests.indexKeys(); },
             [this] { m_d.services.indexKeys(); },
             [this] { m_d.invoices.indexKeys(); },

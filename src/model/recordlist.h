@@ -396,6 +396,13 @@ public:
     }
     // Builds the key hash now rather than on the first look-up.
     void indexKeys() const { chunksWithKeys(QSet<int>()); }
+    // Builds the id hash now rather than on the first look-up by id.
+    void indexIds() const
+    {
+        QMutexLocker locker(&m_indexMutex);
+        if (!m_indexBuilt)
+            buildIndexLocked();
+    }
 
     // ---- Sharing ----
     qsizetype chunkCount() const { return m_chunks.size(); }

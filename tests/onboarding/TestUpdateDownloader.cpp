@@ -93,7 +93,8 @@ TestUpdateDownloader::Outcome TestUpdateDownloader::download(UpdateDownloader &d
         outcome.message = message;
     });
     downloader.startDownload(url, QStringLiteral("2.0.0"), sha256, size);
-    QTest::qWaitFor([&outcome] { return outcome.finished > 0; }, 20000);
+    // The callers check outcome.finished: a download that never ends fails there.
+    static_cast<void>(QTest::qWaitFor([&outcome] { return outcome.finished > 0; }, 20000));
     QTest::qWait(100);
     return outcome;
 }
