@@ -345,6 +345,12 @@ QVariant GuestDockModel::data(const QModelIndex &index, int role) const
     return QVariant();
 }
 
+Qt::ItemFlags GuestDockModel::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemNeverHasChildren : flags;
+}
+
 QVariant GuestDockModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)

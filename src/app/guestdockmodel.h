@@ -59,6 +59,9 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Rows never have children: the tree lays out tens of thousands of
+    // them without asking each one for any.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     void onModelChanged(const ModelChange &change);

@@ -6,6 +6,7 @@
 
 #include "app/localapihost.h"
 #include "app/projectactions.h"
+#include "app/sidepanels.h"
 #include "calendar_ui/calendarview.h"
 
 #include "api/restapiserver.h"
@@ -16,6 +17,7 @@
 #include "model/guestservice.h"
 #include "onboarding/firststartflags.h"
 #include "onboarding_ui/quickstartwizard.h"
+#include "ui/drawafter.h"
 #include "ui/iconfont.h"
 #include "ui/notificationcenter.h"
 
@@ -24,6 +26,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -58,19 +61,16 @@ void MainWindow::connectHouseFile()
     });
     connect(m_houseFile, &HouseFile::takingOverLoadedModel, this, [this] {
         showBusyMessage(true, tr("Daten werden übernommen..."));
-        // The calendar follows the new model now and is drawn with it on
-        // a later turn: handed over and drawn in one, they held the window
-        // for longer than a frame, with the system's messages to it
+        // The calendar follows the new model now and is drawn with it
+        // after the guest list has been laid out and drawn: handed over and
+        // drawn in one turn, or the two lists drawn in one, they held the
+        // window for longer than a frame, with the system's messages to it
         // unanswered. It is drawn whole after a new model anyway; the
         // other views keep what they marked for drawing.
         if (!m_calendarView)
             return;
-        QPointer<QWidget> grid = m_calendarView->viewport();
-        grid->setUpdatesEnabled(false);
-        QTimer::singleShot(5, Qt::PreciseTimer, this, [grid] {
-            if (grid)
-                grid->setUpdatesEnabled(true);
-        });
+        QWidget *guests = m_panels && m_panels->guestTree() ? m_panels->guestTree()->viewport() : nullptr;
+        DrawAfter::hold(m_calendarView->viewport(), guests, 250);
     });
     connect(m_houseFile, &HouseFile::loadFinished, this, &MainWindow::onHouseFileLoaded);
     connect(m_houseFile, &HouseFile::saveFinished, this, &MainWindow::onSaveFinished);

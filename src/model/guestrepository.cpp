@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 using RecordListOps::addWithNextId;
 using RecordListOps::stampIfUnset;
@@ -652,7 +653,8 @@ QList<Guest> GuestRepository::upcomingBirthdays(int days, const QDate &today) co
 
 void GuestRepository::computeBirthdaysLocked(int days, const QDate &today) const
 {
-    QList<QPair<int, Guest>> found;
+    // Days ahead and the guest, sorted before any guest is copied.
+    std::vector<std::pair<int, const Guest *>> found;
     if (days >= 0 && today.isValid()) {
         // The calendar asks on its first paint: one date conversion a guest,
         // the days to each month and day looked up in a table of the days
@@ -676,20 +678,18 @@ void GuestRepository::computeBirthdaysLocked(int days, const QDate &today) const
             guest.birthday.getDate(&year, &month, &day);
             const int d = daysTo[month][day];
             if (d >= 0)
-                found.append(qMakePair(d, guest));
+                found.emplace_back(d, &guest);
         }
     }
     std::stable_sort(found.begin(), found.end(),
-                     [](const QPair<int, Guest> &a, const QPair<int, Guest> &b) {
-                         return a.first < b.first;
-                     });
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     m_birthdayCache.clear();
-    m_birthdayCache.reserve(found.size());
+    m_birthdayCache.reserve(qsizetype(found.size()));
     m_birthdayDaysAhead.clear();
-    m_birthdayDaysAhead.reserve(found.size());
-    for (const auto &entry : std::as_const(found)) {
-        m_birthdayCache.append(entry.second);
-        m_birthdayDaysAhead.append(entry.first);
+    m_birthdayDaysAhead.reserve(qsizetype(found.size()));
+    for (const auto &[daysAhead, guest] : found) {
+        m_birthdayCache.append(*guest);
+        m_birthdayDaysAhead.append(daysAhead);
     }
     m_cachedDayCount = days;
     m_cachedForDay = today;
