@@ -23,7 +23,6 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
