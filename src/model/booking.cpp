@@ -196,7 +196,8 @@ qint64 Booking::stayPriceCents() const
     // Compared in place: a lowered copy per call was most of the cost of a
     // list of prices.
     const QStringView unit = QStringView(price_unit).trimmed();
-    const bool plainUnit = unit.compare(QLatin1String("pro Nacht"), Qt::CaseInsensitive) == 0;
+    const bool plainUnit = unit == QLatin1String("pro Nacht")
+        || unit.compare(QLatin1String("pro Nacht"), Qt::CaseInsensitive) == 0;
     // The usual stay: one price for every night, per night.
     if (plainUnit && night_prices.isEmpty())
         return Money::roundCents(double(price_per_night) * double(n));

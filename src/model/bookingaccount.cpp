@@ -1,5 +1,6 @@
 #include "model/bookingaccount.h"
 
+#include "foundation/idslots.h"
 #include "foundation/money.h"
 #include "model/booking.h"
 #include "model/bookingitems.h"
@@ -34,10 +35,15 @@ bool isBilledService(const Service &service)
     return service.category != QLatin1String("accommodation") && service.category != QLatin1String("tax");
 }
 
+double factorOf(const Guest &guest)
+{
+    return guest.discount > 0.0 ? 1.0 - guest.discount / 100.0 : 1.0;
+}
+
 double discountFactor(const DataStore &store, const Booking &booking)
 {
     const Guest *guest = booking.guest_id > 0 ? store.guestService().guestById(booking.guest_id) : nullptr;
-    return guest && guest->discount > 0.0 ? 1.0 - guest->discount / 100.0 : 1.0;
+    return guest ? factorOf(*guest) : 1.0;
 }
 
 double bookingPayments(const DataStore &store, int bookingId)
@@ -119,7 +125,7 @@ QHash<int, double> discountFactors(const DataStore &store)
     factors.reserve(guests.size());
     for (const Guest &guest : guests)
         if (!factors.contains(guest.id))
-            factors.insert(guest.id, guest.discount > 0.0 ? 1.0 - guest.discount / 100.0 : 1.0);
+            factors.insert(guest.id, factorOf(guest));
     return factors;
 }
 
@@ -181,21 +187,32 @@ QHash<int, double> totals(const DataStore &store, const RecordList<Booking> &boo
 
 QList<qint64> totalCentsInOrder(const DataStore &store, const RecordList<Booking> &bookings)
 {
+    const IdSlots placeOf(bookings, [](const Booking &booking) { return booking.id; });
     QList<qint64> extras(bookings.size(), 0);
     const RecordList<Service> services = store.records().allServices();
     for (const Service &service : services) {
         if (service.booking_id <= 0 || !isBilledService(service))
             continue;
-        const qsizetype at = bookings.indexOfId(service.booking_id);
+        const qsizetype at = placeOf.slotOf(service.booking_id);
         if (at >= 0)
             extras[at] = Money::addCents(extras.at(at), service.totalPriceCents());
     }
-    const QHash<int, double> factors = discountFactors(store);
+    // The factors in a flat list by the guest's place: looking each guest
+    // up among the records would touch a record per booking.
+    const RecordList<Guest> guests = store.guests();
+    const IdSlots guestAt(guests, [](const Guest &guest) { return guest.id; });
+    QList<double> factors;
+    factors.reserve(guests.size());
+    for (const Guest &guest : guests)
+        factors.append(factorOf(guest));
     QList<qint64> result;
     result.reserve(bookings.size());
     qsizetype at = 0;
-    for (const Booking &booking : bookings)
-        result.append(Money::fromEuros(discountedBy(store, booking, extras.at(at++), factorOf(factors, booking))));
+    for (const Booking &booking : bookings) {
+        const qsizetype g = booking.guest_id > 0 ? guestAt.slotOf(booking.guest_id) : -1;
+        const double factor = g >= 0 ? factors.at(g) : 1.0;
+        result.append(Money::fromEuros(discountedBy(store, booking, extras.at(at++), factor)));
+    }
     return result;
 }
 
@@ -207,23 +224,27 @@ double paidOf(double total, double bookingPayments, double invoicePayments)
     return std::max({bookingPayments, invoicePayments, together});
 }
 
-QHash<int, PaymentSums> paymentSums(const DataStore &store, const QList<int> &bookingIds)
+namespace {
+
+// The two sums in cents by slot: the position of a booking id in the list
+// the slots were made of.
+struct SlotSums {
+    QList<qint64> byBooking;
+    QList<qint64> byInvoices;
+};
+
+SlotSums sumsBySlot(const DataStore &store, const IdSlots &slotOf)
 {
-    // One lookup table from booking id to a slot in flat lists: asked for
-    // every booking of a house, four tables of that size were most of the
-    // cost.
-    QHash<int, qsizetype> slotOf;
-    slotOf.reserve(bookingIds.size());
-    for (const int id : bookingIds)
-        slotOf.insert(id, slotOf.size());
     const qsizetype count = slotOf.size();
-    QList<qint64> byBooking(count, 0), byInvoices(count, 0);
+    SlotSums sums{QList<qint64>(count, 0), QList<qint64>(count, 0)};
+    qint64 *byBooking = sums.byBooking.data();
+    qint64 *byInvoices = sums.byInvoices.data();
     for (const Payment &payment : store.paymentList()) {
         if (payment.booking_id <= 0)
             continue;
-        const auto it = slotOf.constFind(payment.booking_id);
-        if (it != slotOf.cend())
-            byBooking[*it] = Money::addCents(byBooking.at(*it), payment.amount_cents);
+        const qsizetype at = slotOf.slotOf(payment.booking_id);
+        if (at >= 0)
+            byBooking[at] = Money::addCents(byBooking[at], payment.amount_cents);
     }
     // As invoicePayments(): cancelled invoices left out, an invoice number
     // counted once per booking. Most bookings have one invoice, so the ones
@@ -236,29 +257,51 @@ QHash<int, PaymentSums> paymentSums(const DataStore &store, const QList<int> &bo
     };
     QList<qsizetype> lastCounted(count, 0); // one past the index, 0 for none
     QList<qsizetype> counted(invoices.size(), -1); // the one counted before, same booking
-    for (qsizetype i = 0; i < invoices.size(); ++i) {
-        const Invoice &invoice = invoices.at(i);
+    qsizetype i = 0;
+    for (const Invoice &invoice : invoices) {
+        const qsizetype index = i++;
         if (invoice.booking_id <= 0 || invoice.storno_date.isValid())
             continue;
-        const auto it = slotOf.constFind(invoice.booking_id);
-        if (it == slotOf.cend())
+        const qsizetype at = slotOf.slotOf(invoice.booking_id);
+        if (at < 0)
             continue;
-        qsizetype &last = lastCounted[*it];
+        qsizetype &last = lastCounted[at];
         bool seen = false;
         for (qsizetype j = last - 1; j >= 0 && !seen; j = counted.at(j))
             seen = sameDocument(invoices.at(j), invoice);
         if (seen)
             continue;
-        counted[i] = last - 1;
-        last = i + 1;
-        byInvoices[*it] = Money::addCents(byInvoices.at(*it), invoice.paid_amount);
+        counted[index] = last - 1;
+        last = index + 1;
+        byInvoices[at] = Money::addCents(byInvoices[at], invoice.paid_amount);
     }
+    return sums;
+}
+
+} // namespace
+
+QHash<int, PaymentSums> paymentSums(const DataStore &store, const QList<int> &bookingIds)
+{
+    const IdSlots slotOf(bookingIds);
+    const SlotSums sums = sumsBySlot(store, slotOf);
     QHash<int, PaymentSums> result;
-    result.reserve(count);
-    for (auto it = slotOf.cbegin(); it != slotOf.cend(); ++it) {
-        PaymentSums &sums = result[it.key()];
-        sums.byBooking = Money::toEuros(byBooking.at(it.value()));
-        sums.byInvoices = Money::toEuros(byInvoices.at(it.value()));
+    result.reserve(bookingIds.size());
+    for (const int id : bookingIds) {
+        const qsizetype at = slotOf.slotOf(id);
+        result.insert(id, {Money::toEuros(sums.byBooking.at(at)), Money::toEuros(sums.byInvoices.at(at))});
+    }
+    return result;
+}
+
+QList<PaymentSums> paymentSumsInOrder(const DataStore &store, const RecordList<Booking> &bookings)
+{
+    const IdSlots slotOf(bookings, [](const Booking &booking) { return booking.id; });
+    const SlotSums sums = sumsBySlot(store, slotOf);
+    QList<PaymentSums> result;
+    result.reserve(bookings.size());
+    for (const Booking &booking : bookings) {
+        const qsizetype at = slotOf.slotOf(booking.id);
+        result.append({Money::toEuros(sums.byBooking.at(at)), Money::toEuros(sums.byInvoices.at(at))});
     }
     return result;
 }

@@ -65,5 +65,7 @@ struct PaymentSums {
     double byInvoices = 0.0;
 };
 QHash<int, PaymentSums> paymentSums(const DataStore &store, const QList<int> &bookingIds);
+// The same for every booking of a list, in list order.
+QList<PaymentSums> paymentSumsInOrder(const DataStore &store, const RecordList<Booking> &bookings);
 
 } // namespace BookingAccount

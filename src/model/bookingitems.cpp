@@ -39,7 +39,9 @@ void Service::setDiscountAmount(double euros)
 qint64 Service::billedUnits() const
 {
     qint64 count = std::max(1, quantity);
-    if (price_unit.trimmed().toLower().contains(QLatin1String("nacht"))) {
+    // Searched in place: a lowered copy per service was most of the cost of
+    // a house's totals.
+    if (QStringView(price_unit).contains(QLatin1String("nacht"), Qt::CaseInsensitive)) {
         qint64 days = 1;
         if (from_date.isValid() && to_date.isValid())
             days = std::max<qint64>(1, from_date.daysTo(to_date));

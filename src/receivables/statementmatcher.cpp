@@ -3,6 +3,7 @@
 #include "receivables/bankstatement.h"
 #include "receivables/personname.h"
 
+#include "foundation/idslots.h"
 #include "foundation/money.h"
 #include "foundation/workthreads.h"
 #include "model/bookingaccount.h"
@@ -18,9 +19,13 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QElapsedTimer>
+#include <ctime>
+#include <cstdio>
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -389,11 +394,10 @@ public:
         m_table.reserve(size);
         m_positions.reserve(size);
     }
-    void add(const QStringList &surname, qint64 cents, int position)
+    // `word` is qHash() of the surname's first word.
+    void add(size_t word, qint64 cents, int position)
     {
-        if (surname.isEmpty())
-            return;
-        m_table.add(hashOf(surname.first(), cents));
+        m_table.add(hashOf(word, cents));
         m_positions.append(position);
     }
     // After the last add, before the first lookup.
@@ -401,15 +405,15 @@ public:
     // After build(): what a line has just paid leaves a new amount open on
     // that position, which a later line may pay. These few sit beside the
     // table.
-    void addLate(const QStringList &surname, qint64 cents, int position)
+    void addLate(size_t word, qint64 cents, int position)
     {
-        if (!surname.isEmpty() && cents > 0)
-            m_late[hashOf(surname.first(), cents)].append(position);
+        if (cents > 0)
+            m_late[hashOf(word, cents)].append(position);
     }
     void collect(const QStringList &words, qint64 cents, QList<int> &into) const
     {
         for (const QString &word : words) {
-            const size_t hash = hashOf(word, cents);
+            const size_t hash = hashOf(qHash(word), cents);
             m_table.forEach(hash, [&](int e) { into.append(m_positions.at(e)); });
             const auto late = m_late.constFind(hash);
             if (late != m_late.cend())
@@ -418,7 +422,7 @@ public:
     }
 
 private:
-    static size_t hashOf(const QString &word, qint64 cents) { return qHashMulti(0, word, cents); }
+    static size_t hashOf(size_t word, qint64 cents) { return qHashMulti(word, cents); }
     HashTable m_table;
     QList<int> m_positions;
     QHash<size_t, QList<int>> m_late;
@@ -430,31 +434,52 @@ void sortUnique(QList<int> &positions)
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 }
 
-// Folded surnames by guest id. A house has a few hundred surnames among
-// tens of thousands of guests, so each text is folded once.
+// The folded surnames of the guests, each told apart by a key. A house
+// has a few hundred surnames among tens of thousands of guests, so each
+// text is folded once, and what is asked of a surname (is it named in the
+// statement?) is asked once per key.
 class Surnames
 {
 public:
     explicit Surnames(const DataStore &store)
+        : m_guests(store.guests())
+        , m_guestAt(m_guests, [](const Guest &guest) { return guest.id; })
     {
-        const RecordList<Guest> guests = store.guests();
-        QHash<QString, QStringList> folded;
-        m_names.reserve(guests.size());
-        for (const Guest &guest : guests) {
-            auto it = folded.constFind(guest.last_name);
-            if (it == folded.cend())
-                it = folded.insert(guest.last_name, PersonName::words(guest.last_name));
-            m_names.insert(guest.id, *it);
+        QHash<QString, int> keyOfText;
+        m_keyAt.reserve(m_guests.size());
+        for (const Guest &guest : m_guests) {
+            auto it = keyOfText.constFind(guest.last_name);
+            if (it == keyOfText.cend()) {
+                const QStringList words = PersonName::words(guest.last_name);
+                int key = -1;
+                if (!words.isEmpty()) {
+                    key = int(m_words.size());
+                    m_words.append(words);
+                    m_hashes.append(qHash(words.first()));
+                }
+                it = keyOfText.insert(guest.last_name, key);
+            }
+            m_keyAt.append(*it);
         }
     }
-    const QStringList &of(int guestId) const
+    // The key of the guest's surname, -1 for no guest or a surname of no
+    // words.
+    int keyOf(int guestId) const
     {
-        const auto it = m_names.constFind(guestId);
-        return it == m_names.cend() ? m_none : *it;
+        const qsizetype at = m_guestAt.slotOf(guestId);
+        return at < 0 ? -1 : m_keyAt.at(at);
     }
+    qsizetype count() const { return m_words.size(); }
+    const QStringList &words(int key) const { return key < 0 ? m_none : m_words.at(key); }
+    // qHash() of the surname's first word.
+    size_t hash(int key) const { return m_hashes.at(key); }
 
 private:
-    QHash<int, QStringList> m_names;
+    const RecordList<Guest> m_guests;
+    const IdSlots m_guestAt;
+    QList<int> m_keyAt; // by the guest's place
+    QList<QStringList> m_words; // by key
+    QList<size_t> m_hashes; // by key
     const QStringList m_none;
 };
 
@@ -491,9 +516,10 @@ qsizetype chunks(qsizetype lines)
 } // namespace
 
 // What the marks and both passes of one import read from the model: the
-// bookings with their place by id, the folded surname of each guest, the
-// accounts, what is paid and what each booking costs, and the marks of
-// booked lines. The pieces are read at once, each on a thread of its own;
+// bookings with their place by id, the folded surname of each guest, what
+// is open on each invoice and where its number stands, what is paid and
+// what each booking costs, and the marks of booked lines. None of it
+// depends on the statement, so it is read while the file is. The pieces are read at once, each on a thread of its own;
 // they share the model's lists and copy no record. The lock-free look-ups
 // are safe there: every change is made on the window thread, which waits
 // for the reading before it turns its event loop again.
@@ -503,6 +529,7 @@ public:
     ModelReading(const DataStore &store, bool marks)
         : m_store(store)
         , m_bookings(store.bookings())
+        , m_invoices(store.invoices())
         , m_marks(marks)
     {
         m_done = WorkThreads::run([this] {
@@ -527,37 +554,50 @@ public:
 
     const DataStore &store() const { return m_store; }
     const RecordList<Booking> &bookings() const { return m_bookings; }
-    int placeOf(int bookingId) const { return int(m_bookings.indexOfId(bookingId)); }
-    const QStringList &surnameAt(int place) const { return m_surnames.at(place); }
-    const InvoiceAccounts &accounts() const { return m_accounts; }
-    const QHash<int, BookingAccount::PaymentSums> &paidSums() const { return m_sums; }
+    const RecordList<Invoice> &invoices() const { return m_invoices; }
+    const Surnames &surnames() const { return *m_names; }
+    int surnameKeyAt(int place) const { return m_surnameKeys.at(place); }
+    int invoiceSurnameKeyAt(int place) const { return m_invoiceSurnameKeys.at(place); }
+    // What is open on the invoice's account; -1 for one that can not be
+    // paid: cancelled, or of no positive total.
+    qint64 invoiceOpenAt(int place) const { return m_invoiceOpen.at(place); }
+    const WordIndex &invoiceNumbers() const { return m_numbers; }
+    const BookingAccount::PaymentSums &paidAt(int place) const { return m_sums.at(place); }
     qint64 totalAt(int place) const { return m_totals.at(place); }
     const QSet<QString> &booked() const { return m_booked; }
 
 private:
-    static constexpr int kPieces = 5;
+    static constexpr int kPieces = 6;
     void read(int piece)
     {
+        struct T { int p; timespec a; QElapsedTimer w; T(int p):p(p){clock_gettime(CLOCK_THREAD_CPUTIME_ID,&a); w.start();} ~T(){timespec b; clock_gettime(CLOCK_THREAD_CPUTIME_ID,&b); fprintf(stderr,"piece %d cpu %.1f wall %.1f\n",p,(b.tv_sec-a.tv_sec)*1e3+(b.tv_nsec-a.tv_nsec)/1e6, w.nsecsElapsed()/1e6);} } t(piece);
         switch (piece) {
         case 0: {
-            const Surnames names(m_store);
-            m_surnames.reserve(m_bookings.size());
+            m_names = std::make_unique<Surnames>(m_store);
+            m_surnameKeys.reserve(m_bookings.size());
             for (const Booking &booking : m_bookings)
-                m_surnames.append(names.of(booking.guest_id));
+                m_surnameKeys.append(m_names->keyOf(booking.guest_id));
+            const IdSlots placeOf(m_bookings, [](const Booking &booking) { return booking.id; });
+            m_invoiceSurnameKeys.reserve(m_invoices.size());
+            for (const Invoice &invoice : m_invoices) {
+                const qsizetype place = invoice.booking_id > 0 ? placeOf.slotOf(invoice.booking_id) : -1;
+                m_invoiceSurnameKeys.append(place >= 0 ? m_surnameKeys.at(place) : -1);
+            }
             break;
         }
-        case 1:
-            m_accounts = m_store.invoicing().accounts();
+        case 1: {
+            // What is open is the account's: money paid on the booking
+            // counts already.
+            const InvoiceAccounts accounts = m_store.invoicing().accounts();
+            m_invoiceOpen.reserve(m_invoices.size());
+            for (const Invoice &invoice : m_invoices)
+                m_invoiceOpen.append(isPayable(invoice) ? accounts.of(invoice).openCents() : -1);
             break;
-        case 2: {
+        }
+        case 2:
             // Both passes ask, for most bookings of the house.
-            QList<int> ids;
-            ids.reserve(m_bookings.size());
-            for (const Booking &booking : m_bookings)
-                ids.append(booking.id);
-            m_sums = BookingAccount::paymentSums(m_store, ids);
+            m_sums = BookingAccount::paymentSumsInOrder(m_store, m_bookings);
             break;
-        }
         case 3:
             // As the booking's windows and invoices show it (extras,
             // discount, the room type's rate for one without a price).
@@ -567,15 +607,37 @@ private:
             if (m_marks)
                 m_booked = bookedFingerprints(m_store);
             break;
+        case 5: {
+            // Settled invoices are found by number too, to tell a second
+            // transfer of a paid one.
+            m_numbers.reserve(m_invoices.size());
+            int place = 0;
+            for (const Invoice &invoice : m_invoices) {
+                if (isPayable(invoice))
+                    m_numbers.add(invoice.invoice_number, place);
+                ++place;
+            }
+            m_numbers.build();
+            break;
         }
+        }
+    }
+
+    static bool isPayable(const Invoice &invoice)
+    {
+        return invoice.total_amount > 0 && !invoice.storno_date.isValid();
     }
 
     const DataStore &m_store;
     const RecordList<Booking> m_bookings;
+    const RecordList<Invoice> m_invoices;
     const bool m_marks;
-    QList<QStringList> m_surnames; // of each booking's guest
-    InvoiceAccounts m_accounts;
-    QHash<int, BookingAccount::PaymentSums> m_sums;
+    std::unique_ptr<Surnames> m_names;
+    QList<int> m_surnameKeys; // of each booking's guest
+    QList<int> m_invoiceSurnameKeys; // of each invoice's booking's guest
+    QList<qint64> m_invoiceOpen;
+    WordIndex m_numbers; // invoice places by number
+    QList<BookingAccount::PaymentSums> m_sums;
     QList<qint64> m_totals;
     QSet<QString> m_booked;
     std::exception_ptr m_failure;
@@ -600,16 +662,20 @@ public:
 
     const DataStore &store() const { return m_reading.store(); }
     const RecordList<Booking> &bookings() const { return m_reading.bookings(); }
-    // The booking's place in bookings(), -1 for an unknown id.
-    int placeOf(int bookingId) const { return m_reading.placeOf(bookingId); }
-    const QStringList &surnameAt(int place) const { return m_reading.surnameAt(place); }
+    // The guests' surnames, and the key of the booking's guest's surname.
+    const Surnames &surnames() const { return m_reading.surnames(); }
+    int surnameKeyAt(int place) const { return m_reading.surnameKeyAt(place); }
     // Taken before the passes, so a line the invoice pass matched keeps its
     // words for nothing: the booking pass skips it anyway.
     const QStringList &payerOf(int line) const { return m_payers.at(line); }
-    // What is paid on the bookings, by themselves and by their invoices.
-    const QHash<int, BookingAccount::PaymentSums> &paidSums() const { return m_reading.paidSums(); }
-    // Every invoice's account, the booking payments counted toward it.
-    const InvoiceAccounts &accounts() const { return m_reading.accounts(); }
+    // What is paid on the booking, by itself and by its invoices.
+    const BookingAccount::PaymentSums &paidAt(int place) const { return m_reading.paidAt(place); }
+    // The invoices, what is open on each (-1: not to be paid) and the key
+    // of its guest's surname, and their places by number.
+    const RecordList<Invoice> &invoices() const { return m_reading.invoices(); }
+    qint64 invoiceOpenAt(int place) const { return m_reading.invoiceOpenAt(place); }
+    int invoiceSurnameKeyAt(int place) const { return m_reading.invoiceSurnameKeyAt(place); }
+    const WordIndex &invoiceNumbers() const { return m_reading.invoiceNumbers(); }
     qint64 totalAt(int place) const { return m_reading.totalAt(place); }
 
 private:
@@ -646,11 +712,17 @@ void BankStatementParser::markAndMatch(const std::shared_ptr<ModelReading> &read
 {
     if (!reading)
         return;
+    QElapsedTimer w; w.start();
     reading->wait();
+    fprintf(stderr,"wait %.1f\n", w.nsecsElapsed()/1e6); w.restart();
     markAlreadyImported(reading->booked());
+    fprintf(stderr,"marks %.1f\n", w.nsecsElapsed()/1e6); w.restart();
     MatchContext context(*reading, m_transactions);
+    fprintf(stderr,"ctx %.1f\n", w.nsecsElapsed()/1e6); w.restart();
     matchInvoices(context);
+    fprintf(stderr,"inv %.1f\n", w.nsecsElapsed()/1e6); w.restart();
     matchBookings(context);
+    fprintf(stderr,"book %.1f\n", w.nsecsElapsed()/1e6); w.restart();
 }
 
 void BankStatementParser::match(const DataStore *store)
@@ -686,8 +758,7 @@ void BankStatementParser::matchBookings(const DataStore *store)
 
 void BankStatementParser::matchInvoices(MatchContext &context)
 {
-    const DataStore *store = &context.store();
-    const RecordList<Invoice> invoices = store->invoices();
+    const RecordList<Invoice> &invoices = context.invoices();
 
     // What the statement's matches already pay, by invoice and by booking.
     QHash<int, qint64> invoiceMatched, bookingMatched;
@@ -698,37 +769,25 @@ void BankStatementParser::matchInvoices(MatchContext &context)
             bookingMatched[t.matchedBookingId] += toCents(t.matchedAmount);
     }
     // Model order decides among the candidates; the indexes only find them:
-    // every match needs the invoice number or the guest's surname. What is
-    // open is the account's: money paid on the booking counts already.
-    const InvoiceAccounts &accounts = context.accounts();
+    // every match needs the invoice number or the guest's surname, and by
+    // name only an invoice still open is found.
+    const Surnames &names = context.surnames();
+    const WordIndex &byNumber = context.invoiceNumbers();
     QList<qint64> open(invoices.size(), 0);
-    QList<QStringList> surnames(invoices.size());
+    QList<int> surnames(invoices.size(), -1); // the key of each open invoice's guest's surname
     QHash<int, QList<int>> openByMatchedBooking;
-    WordIndex byNumber;
-    byNumber.reserve(invoices.size());
     for (int i = 0; i < invoices.size(); ++i) {
-        const Invoice &invoice = invoices.at(i);
-        if (invoice.total_amount <= 0)
+        const qint64 left = context.invoiceOpenAt(i);
+        if (left <= 0)
             continue;
-        const InvoiceAccount account = accounts.of(invoice);
-        if (account.isCancelled())
+        open[i] = left;
+        const int bookingId = invoices.at(i).booking_id;
+        if (bookingId <= 0)
             continue;
-        // Settled invoices are found by number too, to tell a second
-        // transfer of a paid one.
-        byNumber.add(invoice.invoice_number, i);
-        open[i] = account.openCents();
-        if (open.at(i) <= 0)
-            continue;
-        if (invoice.booking_id <= 0)
-            continue;
-        if (bookingMatched.contains(invoice.booking_id))
-            openByMatchedBooking[invoice.booking_id] << i;
-        const int place = context.placeOf(invoice.booking_id);
-        if (place >= 0)
-            surnames[i] = context.surnameAt(place);
+        if (!bookingMatched.isEmpty() && bookingMatched.contains(bookingId))
+            openByMatchedBooking[bookingId] << i;
+        surnames[i] = context.invoiceSurnameKeyAt(i);
     }
-
-    byNumber.build();
 
     // A line of this statement already matched to the booking pays its
     // open invoices in model order, as it will once booked.
@@ -765,12 +824,13 @@ void BankStatementParser::matchInvoices(MatchContext &context)
     }
     NameAmountIndex byName;
     for (int i = 0; i < invoices.size(); ++i) {
-        if (surnames.at(i).isEmpty())
+        const int key = surnames.at(i);
+        if (key < 0)
             continue;
         if (sent.contains(invoices.at(i).total_amount))
-            byName.add(surnames.at(i), invoices.at(i).total_amount, i);
+            byName.add(names.hash(key), invoices.at(i).total_amount, i);
         if (sent.contains(open.at(i)))
-            byName.add(surnames.at(i), open.at(i), i);
+            byName.add(names.hash(key), open.at(i), i);
     }
     byName.build();
 
@@ -807,7 +867,7 @@ void BankStatementParser::matchInvoices(MatchContext &context)
             QString type;
             qint64 amount = 0;
             if ((cents == left || cents == invoice.total_amount)
-                && (numberFound || PersonName::matches(payer, surnames.at(i)))) {
+                && (numberFound || PersonName::matches(payer, names.words(surnames.at(i))))) {
                 type = QStringLiteral("auto");
                 amount = std::min(cents, left);
             }
@@ -823,7 +883,8 @@ void BankStatementParser::matchInvoices(MatchContext &context)
             t.matchType = type;
             // What this line pays is no longer open for the next one.
             open[i] = left - amount;
-            byName.addLate(surnames.at(i), open.at(i), i);
+            if (surnames.at(i) >= 0)
+                byName.addLate(names.hash(surnames.at(i)), open.at(i), i);
             break;
         }
         if (!t.isMatched && settled >= 0)
@@ -851,20 +912,18 @@ void BankStatementParser::matchBookings(MatchContext &context)
     if (lines.isEmpty())
         return;
 
-    // The bookings of a guest whose surname some line names, each with its
-    // surname and total once per pass.
-    QList<QStringList> surnameOf(bookings.size());
-    QList<qint64> totals(bookings.size(), 0);
-    QList<int> places;
+    // The bookings of a guest whose surname some line names, each with the
+    // key of its surname.
+    const Surnames &names = context.surnames();
+    QList<bool> isNamed(names.count(), false); // by key
+    for (int key = 0; key < names.count(); ++key)
+        isNamed[key] = named.contains(names.words(key).first());
+    QList<int> surnameOf(bookings.size(), -1);
     for (int i = 0; i < bookings.size(); ++i) {
-        const QStringList &surname = context.surnameAt(i);
-        if (surname.isEmpty() || !named.contains(surname.first()))
-            continue;
-        surnameOf[i] = surname;
-        places << i;
+        const int key = context.surnameKeyAt(i);
+        if (key >= 0 && isNamed.at(key))
+            surnameOf[i] = key;
     }
-    for (const int i : std::as_const(places))
-        totals[i] = context.totalAt(i);
 
     // What this statement's matches already pay counts as paid as well.
     QHash<int, qint64> matchedByBooking, matchedByInvoices, matchedInvoices;
@@ -882,7 +941,6 @@ void BankStatementParser::matchBookings(MatchContext &context)
                 matchedByInvoices[invoice.booking_id] += *it;
         }
     }
-    const QHash<int, BookingAccount::PaymentSums> &sums = context.paidSums();
 
     // A name alone is too weak: the amount must be the stay's total or what
     // is still unpaid on it. The index finds the bookings by both; what a
@@ -897,17 +955,21 @@ void BankStatementParser::matchBookings(MatchContext &context)
     QList<qint64> rest(bookings.size(), 0);
     NameAmountIndex byName;
     for (int i = 0; i < bookings.size(); ++i) {
-        if (surnameOf.at(i).isEmpty())
+        const int key = surnameOf.at(i);
+        if (key < 0)
             continue;
-        const Booking &booking = bookings.at(i);
-        BookingAccount::PaymentSums paid = sums.value(booking.id);
-        paid.byBooking += Money::toEuros(matchedByBooking.value(booking.id));
-        paid.byInvoices += Money::toEuros(matchedByInvoices.value(booking.id));
-        rest[i] = restCents(totals.at(i), paid);
-        if (sent.contains(totals.at(i)))
-            byName.add(surnameOf.at(i), totals.at(i), i);
+        const int id = bookings.at(i).id;
+        BookingAccount::PaymentSums paid = context.paidAt(i);
+        if (!matchedByBooking.isEmpty())
+            paid.byBooking += Money::toEuros(matchedByBooking.value(id));
+        if (!matchedByInvoices.isEmpty())
+            paid.byInvoices += Money::toEuros(matchedByInvoices.value(id));
+        const qint64 total = context.totalAt(i);
+        rest[i] = restCents(total, paid);
+        if (sent.contains(total))
+            byName.add(names.hash(key), total, i);
         if (sent.contains(rest.at(i)))
-            byName.add(surnameOf.at(i), rest.at(i), i);
+            byName.add(names.hash(key), rest.at(i), i);
     }
     byName.build();
 
@@ -920,11 +982,11 @@ void BankStatementParser::matchBookings(MatchContext &context)
         sortUnique(candidates);
         int settled = -1;
         for (const int i : std::as_const(candidates)) {
-            const qint64 total = totals.at(i);
+            const qint64 total = context.totalAt(i);
             qint64 &left = rest[i];
             if (cents != total && cents != left)
                 continue;
-            if (!PersonName::matches(payerOf(l), surnameOf.at(i)))
+            if (!PersonName::matches(payerOf(l), names.words(surnameOf.at(i))))
                 continue;
             if (left <= 0) {
                 if (settled < 0 && cents == total)
@@ -937,7 +999,7 @@ void BankStatementParser::matchBookings(MatchContext &context)
             t.matchedAmount = Money::toEuros(amount);
             t.matchType = QStringLiteral("auto_booking");
             left -= amount;
-            byName.addLate(surnameOf.at(i), left, i);
+            byName.addLate(names.hash(surnameOf.at(i)), left, i);
             break;
         }
         if (!t.isMatched && settled >= 0)

@@ -247,6 +247,12 @@ private slots:
         const BookingAccount::PaymentSums sums =
             BookingAccount::paymentSums(f.store, {f.bookingId, 999}).value(f.bookingId);
         QCOMPARE(BookingAccount::paidOf(amounts.total, sums.byBooking, sums.byInvoices), paid);
+        const QList<BookingAccount::PaymentSums> inOrder =
+            BookingAccount::paymentSumsInOrder(f.store, f.store.bookingList());
+        const qsizetype at = f.store.bookingList().indexOfId(f.bookingId);
+        QCOMPARE(inOrder.size(), f.store.bookingList().size());
+        QCOMPARE(inOrder.at(at).byBooking, sums.byBooking);
+        QCOMPARE(inOrder.at(at).byInvoices, sums.byInvoices);
     }
 
     void groupCountsEachMemberAndTheGroupInvoiceOnce()
