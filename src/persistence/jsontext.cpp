@@ -6,46 +6,94 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
+
+// Room for `n` more bytes at the end of `out`, which now counts them: a
+// save appends hundreds of millions of short pieces, and QByteArray's own
+// append goes through its general insert for each. Grown to twice its
+// room at least, so that the pieces cost linear time.
+char *tail(QByteArray &out, qsizetype n)
+{
+    const qsizetype size = out.size();
+    if (out.capacity() - size < n)
+        out.reserve(std::max(size + n, 2 * out.capacity()));
+    out.resize(size + n);
+    return out.data() + size;
+}
+
+// Gives back what tail() took beyond `end`.
+void trimTo(QByteArray &out, const char *end)
+{
+    out.resize(end - out.constData());
+}
+
+void put(QByteArray &out, const char *text, qsizetype n)
+{
+    std::memcpy(tail(out, n), text, size_t(n));
+}
+
+void put(QByteArray &out, char c)
+{
+    *tail(out, 1) = c;
+}
+
+template<typename Whole>
+void putWhole(QByteArray &out, Whole value)
+{
+    char digits[24];
+    const auto done = std::to_chars(digits, digits + sizeof digits, value);
+    put(out, digits, done.ptr - digits);
+}
 
 char hexDigit(uint value)
 {
     return char(value < 10 ? '0' + value : 'a' + value - 10);
 }
 
-void appendEscape(QByteArray &out, char16_t unit)
+// The six-character escape of a unit, at `at`; past it.
+char *escapeAt(char *at, char16_t unit)
 {
-    const char escape[] = {'\\', 'u', hexDigit(unit >> 12 & 0xf), hexDigit(unit >> 8 & 0xf),
-                           hexDigit(unit >> 4 & 0xf), hexDigit(unit & 0xf)};
-    out.append(escape, sizeof escape);
+    *at++ = '\\';
+    *at++ = 'u';
+    *at++ = hexDigit(unit >> 12 & 0xf);
+    *at++ = hexDigit(unit >> 8 & 0xf);
+    *at++ = hexDigit(unit >> 4 & 0xf);
+    *at++ = hexDigit(unit & 0xf);
+    return at;
 }
 
 // Below 0x80: as it is, its short escape or its six-character one.
-void appendAscii(QByteArray &out, char16_t unit)
+char *asciiAt(char *at, char16_t unit)
 {
     if (unit >= 0x20 && unit != '"' && unit != '\\') {
-        out.append(char(unit));
-        return;
+        *at++ = char(unit);
+        return at;
     }
+    char shortForm = 0;
     switch (unit) {
-    case '"': out.append("\\\"", 2); return;
-    case '\\': out.append("\\\\", 2); return;
-    case 0x8: out.append("\\b", 2); return;
-    case 0xc: out.append("\\f", 2); return;
-    case 0xa: out.append("\\n", 2); return;
-    case 0xd: out.append("\\r", 2); return;
-    case 0x9: out.append("\\t", 2); return;
-    default: appendEscape(out, unit); return;
+    case '"': shortForm = '"'; break;
+    case '\\': shortForm = '\\'; break;
+    case 0x8: shortForm = 'b'; break;
+    case 0xc: shortForm = 'f'; break;
+    case 0xa: shortForm = 'n'; break;
+    case 0xd: shortForm = 'r'; break;
+    case 0x9: shortForm = 't'; break;
+    default: return escapeAt(at, unit);
     }
+    *at++ = '\\';
+    *at++ = shortForm;
+    return at;
 }
 
 void indent(QByteArray &out, int depth)
 {
     static const char spaces[] = "                                                                ";
     for (qsizetype left = 4 * depth; left > 0; left -= qsizetype(sizeof spaces - 1))
-        out.append(spaces, std::min(left, qsizetype(sizeof spaces - 1)));
+        put(out, spaces, std::min(left, qsizetype(sizeof spaces - 1)));
 }
 
 } // namespace
@@ -54,31 +102,35 @@ namespace JsonText {
 
 void appendString(QByteArray &out, QStringView text)
 {
-    out.append('"');
-    const char16_t *at = text.utf16();
-    const char16_t *const end = at + text.size();
-    while (at != end) {
-        const char16_t unit = *at++;
+    // Room for the longest form, six bytes a unit, given back at the end.
+    const char16_t *from = text.utf16();
+    const char16_t *const end = from + text.size();
+    char *at = tail(out, 6 * text.size() + 2);
+    *at++ = '"';
+    while (from != end) {
+        const char16_t unit = *from++;
         if (unit < 0x80) {
-            appendAscii(out, unit);
+            at = asciiAt(at, unit);
         } else if (unit < 0x800) {
-            const char bytes[] = {char(0xc0 | (unit >> 6)), char(0x80 | (unit & 0x3f))};
-            out.append(bytes, 2);
+            *at++ = char(0xc0 | (unit >> 6));
+            *at++ = char(0x80 | (unit & 0x3f));
         } else if (!QChar::isSurrogate(unit)) {
-            const char bytes[] = {char(0xe0 | (unit >> 12)), char(0x80 | ((unit >> 6) & 0x3f)),
-                                  char(0x80 | (unit & 0x3f))};
-            out.append(bytes, 3);
-        } else if (QChar::isHighSurrogate(unit) && at != end && QChar::isLowSurrogate(*at)) {
-            const char32_t point = QChar::surrogateToUcs4(unit, *at++);
-            const char bytes[] = {char(0xf0 | (point >> 18)), char(0x80 | ((point >> 12) & 0x3f)),
-                                  char(0x80 | ((point >> 6) & 0x3f)), char(0x80 | (point & 0x3f))};
-            out.append(bytes, 4);
+            *at++ = char(0xe0 | (unit >> 12));
+            *at++ = char(0x80 | ((unit >> 6) & 0x3f));
+            *at++ = char(0x80 | (unit & 0x3f));
+        } else if (QChar::isHighSurrogate(unit) && from != end && QChar::isLowSurrogate(*from)) {
+            const char32_t point = QChar::surrogateToUcs4(unit, *from++);
+            *at++ = char(0xf0 | (point >> 18));
+            *at++ = char(0x80 | ((point >> 12) & 0x3f));
+            *at++ = char(0x80 | ((point >> 6) & 0x3f));
+            *at++ = char(0x80 | (point & 0x3f));
         } else {
             // A lone surrogate has no UTF-8 form.
-            appendEscape(out, unit);
+            at = escapeAt(at, unit);
         }
     }
-    out.append('"');
+    *at++ = '"';
+    trimTo(out, at);
 }
 
 void appendNumber(QByteArray &out, const QJsonValue &number)
@@ -88,12 +140,12 @@ void appendNumber(QByteArray &out, const QJsonValue &number)
     // the shortest double text.
     const QCborValue kept = QCborValue::fromJsonValue(number);
     if (kept.isInteger()) {
-        out.append(QByteArray::number(kept.toInteger()));
+        putWhole(out, kept.toInteger());
         return;
     }
     const double value = kept.toDouble();
     if (!std::isfinite(value)) {
-        out.append("null", 4);
+        put(out, "null", 4);
         return;
     }
     out.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
@@ -106,14 +158,17 @@ void appendNumber(QByteArray &out, double value)
 
 void appendNumber(QByteArray &out, int value)
 {
-    out.append(QByteArray::number(value));
+    putWhole(out, value);
 }
 
 void appendValue(QByteArray &out, const QJsonValue &value, int depth)
 {
     switch (value.type()) {
     case QJsonValue::Bool:
-        out.append(value.toBool() ? "true" : "false");
+        if (value.toBool())
+            put(out, "true", 4);
+        else
+            put(out, "false", 5);
         return;
     case QJsonValue::Double:
         appendNumber(out, value);
@@ -123,39 +178,39 @@ void appendValue(QByteArray &out, const QJsonValue &value, int depth)
         return;
     case QJsonValue::Array: {
         const QJsonArray array = value.toArray();
-        out.append("[\n", 2);
+        put(out, "[\n", 2);
         for (qsizetype i = 0; i < array.size(); ++i) {
             if (i > 0)
-                out.append(",\n", 2);
+                put(out, ",\n", 2);
             indent(out, depth + 1);
             appendValue(out, array.at(i), depth + 1);
         }
         if (!array.isEmpty())
-            out.append('\n');
+            put(out, '\n');
         indent(out, depth);
-        out.append(']');
+        put(out, ']');
         return;
     }
     case QJsonValue::Object: {
         const QJsonObject object = value.toObject();
-        out.append("{\n", 2);
+        put(out, "{\n", 2);
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
             if (it != object.constBegin())
-                out.append(",\n", 2);
+                put(out, ",\n", 2);
             indent(out, depth + 1);
             appendString(out, it.key());
-            out.append(": ", 2);
+            put(out, ": ", 2);
             appendValue(out, it.value(), depth + 1);
         }
         if (!object.isEmpty())
-            out.append('\n');
+            put(out, '\n');
         indent(out, depth);
-        out.append('}');
+        put(out, '}');
         return;
     }
     case QJsonValue::Null:
     case QJsonValue::Undefined:
-        out.append("null", 4);
+        put(out, "null", 4);
         return;
     }
 }
@@ -175,7 +230,7 @@ bool appendDateDigits(QByteArray &out, const QDate &date)
     const char digits[] = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
                            char('0' + year % 10), '-', char('0' + month / 10), char('0' + month % 10), '-',
                            char('0' + day / 10), char('0' + day % 10)};
-    out.append(digits, sizeof digits);
+    put(out, digits, sizeof digits);
     return true;
 }
 
@@ -185,16 +240,16 @@ void appendTimeDigits(QByteArray &out, const QTime &time)
     const int hour = time.hour(), minute = time.minute(), second = time.second();
     const char digits[] = {char('0' + hour / 10), char('0' + hour % 10), ':', char('0' + minute / 10),
                            char('0' + minute % 10), ':', char('0' + second / 10), char('0' + second % 10)};
-    out.append(digits, sizeof digits);
+    put(out, digits, sizeof digits);
 }
 
 } // namespace
 
 void appendDate(QByteArray &out, const QDate &date)
 {
-    out.append('"');
+    put(out, '"');
     appendDateDigits(out, date);
-    out.append('"');
+    put(out, '"');
 }
 
 void appendDateTime(QByteArray &out, const QDateTime &dateTime)
@@ -202,56 +257,56 @@ void appendDateTime(QByteArray &out, const QDateTime &dateTime)
     // Local time, as the model keeps it, carries no zone in the text; the
     // other kinds are left to Qt.
     if (!dateTime.isValid()) {
-        out.append("\"\"", 2);
+        put(out, "\"\"", 2);
         return;
     }
     if (dateTime.timeSpec() != Qt::LocalTime) {
         appendString(out, dateTime.toString(Qt::ISODate));
         return;
     }
-    out.append('"');
+    put(out, '"');
     if (appendDateDigits(out, dateTime.date())) {
-        out.append('T');
+        put(out, 'T');
         appendTimeDigits(out, dateTime.time());
     }
-    out.append('"');
+    put(out, '"');
 }
 
 void appendTime(QByteArray &out, const QTime &time)
 {
-    out.append('"');
+    put(out, '"');
     if (time.isValid())
         appendTimeDigits(out, time);
-    out.append('"');
+    put(out, '"');
 }
 
 void appendArray(QByteArray &out, qsizetype count, int depth,
                  const std::function<void(QByteArray &, qsizetype, int)> &element)
 {
-    out.append("[\n", 2);
+    put(out, "[\n", 2);
     for (qsizetype i = 0; i < count; ++i) {
         if (i > 0)
-            out.append(",\n", 2);
+            put(out, ",\n", 2);
         indent(out, depth + 1);
         element(out, i, depth + 1);
     }
     if (count > 0)
-        out.append('\n');
+        put(out, '\n');
     indent(out, depth);
-    out.append(']');
+    put(out, ']');
 }
 
 void Object::close()
 {
     writeLaterBefore(QLatin1String());
     if (m_any) {
-        m_out.append('\n');
+        put(m_out, '\n');
         indent(m_out, m_depth);
-        m_out.append('}');
+        put(m_out, '}');
     } else {
-        m_out.append("{\n", 2);
+        put(m_out, "{\n", 2);
         indent(m_out, m_depth);
-        m_out.append('}');
+        put(m_out, '}');
     }
 }
 
@@ -283,13 +338,19 @@ void Object::key(QLatin1String key)
 
 void Object::member(QLatin1String key)
 {
-    m_out.append(m_any ? ",\n" : "{\n", 2);
+    // In one piece: the members are most of what a save appends. The keys
+    // are plain ASCII names.
+    const qsizetype spaces = 4 * qsizetype(std::max(m_depth + 1, 0));
+    char *at = tail(m_out, 2 + spaces + 1 + key.size() + 3);
+    *at++ = m_any ? ',' : '{';
+    *at++ = '\n';
+    std::memset(at, ' ', size_t(spaces));
+    at += spaces;
+    *at++ = '"';
+    std::memcpy(at, key.data(), size_t(key.size()));
+    at += key.size();
+    std::memcpy(at, "\": ", 3);
     m_any = true;
-    indent(m_out, m_depth + 1);
-    // The keys are plain ASCII names.
-    m_out.append('"');
-    m_out.append(key.data(), key.size());
-    m_out.append("\": ", 3);
 }
 
 void Object::insert(QLatin1String key, const QString &value)
@@ -313,7 +374,10 @@ void Object::insert(QLatin1String key, double value)
 void Object::insert(QLatin1String key, bool value)
 {
     this->key(key);
-    m_out.append(value ? "true" : "false");
+    if (value)
+        put(m_out, "true", 4);
+    else
+        put(m_out, "false", 5);
 }
 
 void Object::insert(QLatin1String key, const QJsonValue &value)
