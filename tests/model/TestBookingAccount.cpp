@@ -247,6 +247,11 @@ private slots:
         const BookingAccount::PaymentSums sums =
             BookingAccount::paymentSums(f.store, {f.bookingId, 999}).value(f.bookingId);
         QCOMPARE(BookingAccount::paidOf(amounts.total, sums.byBooking, sums.byInvoices), paid);
+        // An id asked for twice is counted once, in a slot of its own.
+        const BookingAccount::PaymentSums twice =
+            BookingAccount::paymentSums(f.store, {f.bookingId, 999, f.bookingId}).value(f.bookingId);
+        QCOMPARE(twice.byBooking, sums.byBooking);
+        QCOMPARE(twice.byInvoices, sums.byInvoices);
         const QList<BookingAccount::PaymentSums> inOrder =
             BookingAccount::paymentSumsInOrder(f.store, f.store.bookingList());
         const qsizetype at = f.store.bookingList().indexOfId(f.bookingId);
