@@ -102,35 +102,46 @@ namespace JsonText {
 
 void appendString(QByteArray &out, QStringView text)
 {
-    // Room for the longest form, six bytes a unit, given back at the end.
+    // A piece at a time, with room for its longest form (six bytes a unit)
+    // given back after it: a long text takes no more than a piece's worth.
+    constexpr qsizetype kPiece = 4096;
     const char16_t *from = text.utf16();
     const char16_t *const end = from + text.size();
-    char *at = tail(out, 6 * text.size() + 2);
-    *at++ = '"';
-    while (from != end) {
-        const char16_t unit = *from++;
-        if (unit < 0x80) {
-            at = asciiAt(at, unit);
-        } else if (unit < 0x800) {
-            *at++ = char(0xc0 | (unit >> 6));
-            *at++ = char(0x80 | (unit & 0x3f));
-        } else if (!QChar::isSurrogate(unit)) {
-            *at++ = char(0xe0 | (unit >> 12));
-            *at++ = char(0x80 | ((unit >> 6) & 0x3f));
-            *at++ = char(0x80 | (unit & 0x3f));
-        } else if (QChar::isHighSurrogate(unit) && from != end && QChar::isLowSurrogate(*from)) {
-            const char32_t point = QChar::surrogateToUcs4(unit, *from++);
-            *at++ = char(0xf0 | (point >> 18));
-            *at++ = char(0x80 | ((point >> 12) & 0x3f));
-            *at++ = char(0x80 | ((point >> 6) & 0x3f));
-            *at++ = char(0x80 | (point & 0x3f));
-        } else {
-            // A lone surrogate has no UTF-8 form.
-            at = escapeAt(at, unit);
+    bool first = true;
+    do {
+        const char16_t *stop = from + std::min<qsizetype>(end - from, kPiece);
+        if (stop != end && QChar::isHighSurrogate(stop[-1]))
+            ++stop; // a pair stays in one piece
+        char *at = tail(out, 6 * (stop - from) + 2);
+        if (first)
+            *at++ = '"';
+        first = false;
+        while (from != stop) {
+            const char16_t unit = *from++;
+            if (unit < 0x80) {
+                at = asciiAt(at, unit);
+            } else if (unit < 0x800) {
+                *at++ = char(0xc0 | (unit >> 6));
+                *at++ = char(0x80 | (unit & 0x3f));
+            } else if (!QChar::isSurrogate(unit)) {
+                *at++ = char(0xe0 | (unit >> 12));
+                *at++ = char(0x80 | ((unit >> 6) & 0x3f));
+                *at++ = char(0x80 | (unit & 0x3f));
+            } else if (QChar::isHighSurrogate(unit) && from != stop && QChar::isLowSurrogate(*from)) {
+                const char32_t point = QChar::surrogateToUcs4(unit, *from++);
+                *at++ = char(0xf0 | (point >> 18));
+                *at++ = char(0x80 | ((point >> 12) & 0x3f));
+                *at++ = char(0x80 | ((point >> 6) & 0x3f));
+                *at++ = char(0x80 | (point & 0x3f));
+            } else {
+                // A lone surrogate has no UTF-8 form.
+                at = escapeAt(at, unit);
+            }
         }
-    }
-    *at++ = '"';
-    trimTo(out, at);
+        if (from == end)
+            *at++ = '"';
+        trimTo(out, at);
+    } while (from != end);
 }
 
 void appendNumber(QByteArray &out, const QJsonValue &number)

@@ -39,6 +39,14 @@ void TestJsonText::strings_data()
     QTest::newRow("lone low surrogate at the end") << QStringLiteral("x") + QChar(0xdc00) << QByteArray(R"("x\udc00")");
     QTest::newRow("long") << QString(5000, QLatin1Char('a')) + QChar(0xe9)
                           << "\"" + QByteArray(5000, 'a') + "\xc3\xa9\"";
+    // Written in pieces of 4096 units: a pair across the edge, and one
+    // lone at it.
+    QTest::newRow("pair across a piece's edge") << QString(4095, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600")
+                                                << "\"" + QByteArray(4095, 'a') + "\xf0\x9f\x98\x80\"";
+    QTest::newRow("lone surrogate at a piece's edge") << QString(4095, QLatin1Char('a')) + QChar(0xd800) + QLatin1Char('b')
+                                                      << "\"" + QByteArray(4095, 'a') + "\\ud800b\"";
+    QTest::newRow("escapes across pieces") << QString(9000, QLatin1Char('\n'))
+                                           << "\"" + QByteArray("\\n").repeated(9000) + "\"";
 }
 
 void TestJsonText::strings()
