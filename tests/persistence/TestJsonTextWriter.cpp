@@ -9,7 +9,7 @@
 
 // The text the saver writes, byte for byte: what files on disk hold and
 // the reader takes back.
-class TestJsonText : public QObject
+class TestJsonTextWriter : public QObject
 {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ private slots:
     void objectsInKeyOrder();
 };
 
-void TestJsonText::strings_data()
+void TestJsonTextWriter::strings_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("json");
@@ -49,7 +49,7 @@ void TestJsonText::strings_data()
                                            << "\"" + QByteArray("\\n").repeated(9000) + "\"";
 }
 
-void TestJsonText::strings()
+void TestJsonTextWriter::strings()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, json);
@@ -62,7 +62,7 @@ void TestJsonText::strings()
     }
 }
 
-void TestJsonText::stringsAfterText()
+void TestJsonTextWriter::stringsAfterText()
 {
     // Written on to what is there, through however many growths.
     QByteArray out("[", 1);
@@ -75,7 +75,7 @@ void TestJsonText::stringsAfterText()
     QCOMPARE(out, expected);
 }
 
-void TestJsonText::numbers_data()
+void TestJsonTextWriter::numbers_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QByteArray>("json");
@@ -87,7 +87,7 @@ void TestJsonText::numbers_data()
     QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << QByteArray("null");
 }
 
-void TestJsonText::numbers()
+void TestJsonTextWriter::numbers()
 {
     QFETCH(double, value);
     QFETCH(QByteArray, json);
@@ -101,7 +101,7 @@ void TestJsonText::numbers()
     }
 }
 
-void TestJsonText::objectsInKeyOrder()
+void TestJsonTextWriter::objectsInKeyOrder()
 {
     QByteArray out;
     {
@@ -121,5 +121,5 @@ void TestJsonText::objectsInKeyOrder()
     QCOMPARE(empty, QByteArray("{\n}"));
 }
 
-QUELMONT_TEST_GUILESS_MAIN(TestJsonText)
-#include "TestJsonText.moc"
+QUELMONT_TEST_GUILESS_MAIN(TestJsonTextWriter)
+#include "TestJsonTextWriter.moc"
