@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <optional>
 
 double BookingAmounts::open() const
 {
@@ -116,23 +117,31 @@ double total(const DataStore &store, const Booking &booking)
 
 namespace {
 
-// Every guest's discount factor by id. The first guest of an id counts, as
-// in discountFactor().
-QHash<int, double> discountFactors(const DataStore &store)
+// Every guest's discount factor, in a flat list by the guest's place:
+// looking each booking's guest up among the records would touch a record
+// per booking. The first guest of an id counts, as in discountFactor().
+class GuestFactors
 {
-    QHash<int, double> factors;
-    const RecordList<Guest> guests = store.guests();
-    factors.reserve(guests.size());
-    for (const Guest &guest : guests)
-        if (!factors.contains(guest.id))
-            factors.insert(guest.id, factorOf(guest));
-    return factors;
-}
+public:
+    explicit GuestFactors(const DataStore &store)
+        : m_guests(store.guests())
+        , m_at(m_guests, [](const Guest &guest) { return guest.id; })
+    {
+        m_factors.reserve(m_guests.size());
+        for (const Guest &guest : m_guests)
+            m_factors.append(factorOf(guest));
+    }
+    double of(const Booking &booking) const
+    {
+        const qsizetype at = booking.guest_id > 0 ? m_at.slotOf(booking.guest_id) : -1;
+        return at >= 0 ? m_factors.at(at) : 1.0;
+    }
 
-double factorOf(const QHash<int, double> &factors, const Booking &booking)
-{
-    return booking.guest_id > 0 ? factors.value(booking.guest_id, 1.0) : 1.0;
-}
+private:
+    const RecordList<Guest> m_guests;
+    const IdSlots m_at;
+    QList<double> m_factors;
+};
 
 template<typename List>
 QHash<int, double> totalsOf(const DataStore &store, const List &bookings)
@@ -163,11 +172,12 @@ QHash<int, double> totalsOf(const DataStore &store, const List &bookings)
     // For many bookings one walk over the guests is cheaper than a look-up
     // by id for each booking.
     const bool walkGuests = bookings.size() >= 1000;
-    const QHash<int, double> factors = walkGuests ? discountFactors(store) : QHash<int, double>();
+    const std::optional<GuestFactors> factors =
+        walkGuests ? std::make_optional<GuestFactors>(store) : std::nullopt;
     QHash<int, double> result;
     result.reserve(bookings.size());
     for (const Booking &booking : bookings) {
-        const double factor = walkGuests ? factorOf(factors, booking) : discountFactor(store, booking);
+        const double factor = factors ? factors->of(booking) : discountFactor(store, booking);
         result.insert(booking.id, discountedBy(store, booking, extras.value(booking.id), factor));
     }
     return result;
@@ -197,22 +207,12 @@ QList<qint64> totalCentsInOrder(const DataStore &store, const RecordList<Booking
         if (at >= 0)
             extras[at] = Money::addCents(extras.at(at), service.totalPriceCents());
     }
-    // The factors in a flat list by the guest's place: looking each guest
-    // up among the records would touch a record per booking.
-    const RecordList<Guest> guests = store.guests();
-    const IdSlots guestAt(guests, [](const Guest &guest) { return guest.id; });
-    QList<double> factors;
-    factors.reserve(guests.size());
-    for (const Guest &guest : guests)
-        factors.append(factorOf(guest));
+    const GuestFactors factors(store);
     QList<qint64> result;
     result.reserve(bookings.size());
     qsizetype at = 0;
-    for (const Booking &booking : bookings) {
-        const qsizetype g = booking.guest_id > 0 ? guestAt.slotOf(booking.guest_id) : -1;
-        const double factor = g >= 0 ? factors.at(g) : 1.0;
-        result.append(Money::fromEuros(discountedBy(store, booking, extras.at(at++), factor)));
-    }
+    for (const Booking &booking : bookings)
+        result.append(Money::fromEuros(discountedBy(store, booking, extras.at(at++), factors.of(booking))));
     return result;
 }
 
