@@ -19,9 +19,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QElapsedTimer>
-#include <ctime>
-#include <cstdio>
 
 #include <algorithm>
 #include <exception>
@@ -519,10 +516,11 @@ qsizetype chunks(qsizetype lines)
 // bookings with their place by id, the folded surname of each guest, what
 // is open on each invoice and where its number stands, what is paid and
 // what each booking costs, and the marks of booked lines. None of it
-// depends on the statement, so it is read while the file is. The pieces are read at once, each on a thread of its own;
-// they share the model's lists and copy no record. The lock-free look-ups
-// are safe there: every change is made on the window thread, which waits
-// for the reading before it turns its event loop again.
+// depends on the statement, so it is read while the file is. The pieces
+// are read at once, each on a thread of its own; they share the model's
+// lists and copy no record. The lock-free look-ups are safe there: every
+// change is made on the window thread, which waits for the reading before
+// it turns its event loop again.
 class BankStatementParser::ModelReading
 {
 public:
@@ -570,7 +568,6 @@ private:
     static constexpr int kPieces = 6;
     void read(int piece)
     {
-        struct T { int p; timespec a; QElapsedTimer w; T(int p):p(p){clock_gettime(CLOCK_THREAD_CPUTIME_ID,&a); w.start();} ~T(){timespec b; clock_gettime(CLOCK_THREAD_CPUTIME_ID,&b); fprintf(stderr,"piece %d cpu %.1f wall %.1f\n",p,(b.tv_sec-a.tv_sec)*1e3+(b.tv_nsec-a.tv_nsec)/1e6, w.nsecsElapsed()/1e6);} } t(piece);
         switch (piece) {
         case 0: {
             m_names = std::make_unique<Surnames>(m_store);
@@ -712,17 +709,11 @@ void BankStatementParser::markAndMatch(const std::shared_ptr<ModelReading> &read
 {
     if (!reading)
         return;
-    QElapsedTimer w; w.start();
     reading->wait();
-    fprintf(stderr,"wait %.1f\n", w.nsecsElapsed()/1e6); w.restart();
     markAlreadyImported(reading->booked());
-    fprintf(stderr,"marks %.1f\n", w.nsecsElapsed()/1e6); w.restart();
     MatchContext context(*reading, m_transactions);
-    fprintf(stderr,"ctx %.1f\n", w.nsecsElapsed()/1e6); w.restart();
     matchInvoices(context);
-    fprintf(stderr,"inv %.1f\n", w.nsecsElapsed()/1e6); w.restart();
     matchBookings(context);
-    fprintf(stderr,"book %.1f\n", w.nsecsElapsed()/1e6); w.restart();
 }
 
 void BankStatementParser::match(const DataStore *store)
