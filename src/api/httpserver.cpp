@@ -96,7 +96,14 @@ struct HttpServer::Impl
 
     mutable std::mutex mutex;
     MHD_Daemon *daemon = nullptr;       // the listening one
-    std::vector<MHD_Daemon *> draining; // closed, finishing their connections
+    // A closed daemon, finishing its connections, and the listening socket
+    // it handed back: the library's threads may still use that socket, so
+    // it is closed only once the daemon has stopped.
+    struct Draining {
+        MHD_Daemon *daemon = nullptr;
+        MHD_socket listenSocket = MHD_INVALID_SOCKET;
+    };
+    std::vector<Draining> draining;
     QSet<ConnState *> connections;
     QHash<QString, int> perPeer; // admitted connections of each peer
     int admitted = 0; // open connections within the caps
@@ -109,7 +116,7 @@ struct HttpServer::Impl
     bool quit = false;
 
     void runWatchdog();
-    void stopDaemons(std::vector<MHD_Daemon *> daemons);
+    void stopDaemons(std::vector<Draining> daemons);
 
     static void onConnection(void *cls, MHD_Connection *connection, void **socketContext,
                              MHD_ConnectionNotificationCode code);
@@ -404,10 +411,13 @@ MHD_Result HttpServer::Impl::onRequest(void *cls, MHD_Connection *connection, co
     return self->queue(connection, response);
 }
 
-void HttpServer::Impl::stopDaemons(std::vector<MHD_Daemon *> daemons)
+void HttpServer::Impl::stopDaemons(std::vector<Draining> daemons)
 {
-    for (MHD_Daemon *d : daemons)
-        MHD_stop_daemon(d);
+    for (const Draining &d : daemons) {
+        MHD_stop_daemon(d.daemon);
+        if (d.listenSocket != MHD_INVALID_SOCKET)
+            ::close(d.listenSocket);
+    }
 }
 
 namespace {
@@ -493,9 +503,9 @@ void HttpServer::Impl::runWatchdog()
                 }
             }
         }
-        std::vector<MHD_Daemon *> idle;
+        std::vector<Draining> idle;
         for (auto it = draining.begin(); it != draining.end();) {
-            if (!busy.contains(*it)) {
+            if (!busy.contains(it->daemon)) {
                 idle.push_back(*it);
                 it = draining.erase(it);
             } else {
@@ -526,14 +536,14 @@ HttpServer::HttpServer(Handler handler, Refusal refusal, Limits limits)
 
 HttpServer::~HttpServer()
 {
-    std::vector<MHD_Daemon *> all;
+    std::vector<Impl::Draining> all;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->quit = true;
         all = d->draining;
         d->draining.clear();
         if (d->daemon)
-            all.push_back(d->daemon);
+            all.push_back({d->daemon, MHD_INVALID_SOCKET});
         d->daemon = nullptr;
     }
     d->wake.notify_all();
@@ -601,11 +611,13 @@ void HttpServer::close()
         d->daemon = nullptr;
         if (!daemon)
             return;
+        // New connections are refused from now on; the socket itself is
+        // closed after the daemon stops, as the library asks.
         const MHD_socket listenSocket = MHD_quiesce_daemon(daemon);
         if (listenSocket != MHD_INVALID_SOCKET)
-            ::close(listenSocket);
+            ::shutdown(listenSocket, SHUT_RDWR);
         // The watchdog stops it once its last connection is gone.
-        d->draining.push_back(daemon);
+        d->draining.push_back({daemon, listenSocket});
     }
     d->wake.notify_all();
 }

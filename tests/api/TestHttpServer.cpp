@@ -373,6 +373,12 @@ private slots:
         QTRY_COMPARE(server->openConnections(), 1);
         server->close();
         QVERIFY(!server->isListening());
+        // The port is free at once, while the old connection drains.
+        {
+            HttpServer again([](const ApiRequest &) { return ApiResponse(); },
+                             [](int, const QString &, const ApiRequest &) { return ApiResponse(); });
+            QVERIFY2(again.listen(QHostAddress::LocalHost, m_port), qPrintable(again.errorString()));
+        }
         socket.write("\r\n");
         QByteArray raw;
         while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(3000))
