@@ -14,6 +14,11 @@ int defaultThreadCount()
 
 } // namespace
 
+int WorkThreads::threadCount()
+{
+    return defaultThreadCount();
+}
+
 void WorkThreads::forEach(qsizetype count, const std::function<void(qsizetype)> &work, int threads)
 {
     if (count <= 0)

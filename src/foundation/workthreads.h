@@ -35,6 +35,9 @@ bool tryStart(std::thread &thread, const Work &work) noexcept
     }
 }
 
+// The threads forEach runs on unless told otherwise.
+int threadCount();
+
 // Runs work(i) for every i in [0, count) on up to `threads` threads, this
 // one among them (0: as many as the global pool would use). Threads that
 // cannot be started leave their share to the others. The first exception

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -479,13 +481,21 @@ std::size_t fastIndex(std::string_view key)
     return keys.size();
 }
 
+// The records one piece of a list was read into.
+class ListPart
+{
+public:
+    virtual ~ListPart() = default;
+};
+
 // A run of elements of one large list: its text without the brackets.
 struct Piece {
     std::size_t list = 0;
-    std::size_t part = 0; // its place among the list's pieces
     const char *begin = nullptr;
     const char *end = nullptr;
     bool read = true; // false: only checked, as its key stands again later on
+    std::unique_ptr<ListPart> records;
+    qint64 emptyEntries = 0; // its entries without content, inner lists included
 };
 
 // The records of one large list, piece by piece, then joined into the
@@ -494,37 +504,41 @@ class ListReader
 {
 public:
     virtual ~ListReader() = default;
-    virtual void setParts(std::size_t parts) = 0;
-    virtual void read(std::size_t part, const simdjson::dom::array &items, const LocalTimeTable &localTimes) = 0;
-    virtual void join(ModelData &content) = 0;
+    virtual std::unique_ptr<ListPart> read(const simdjson::dom::array &items, const LocalTimeTable &localTimes) = 0;
+    virtual void join(ModelData &content, const std::vector<ListPart *> &parts) = 0;
 };
 
 template<typename T, typename Reader>
 class ListReaderOf final : public ListReader
 {
+    struct Part final : ListPart {
+        QList<T> records;
+    };
+
 public:
     ListReaderOf(RecordList<T> ModelData::*member, Reader read) : m_member(member), m_read(read) {}
 
-    void setParts(std::size_t parts) override { m_parts.resize(parts); }
-    void read(std::size_t part, const simdjson::dom::array &items, const LocalTimeTable &localTimes) override
+    std::unique_ptr<ListPart> read(const simdjson::dom::array &items, const LocalTimeTable &localTimes) override
     {
-        m_parts[part] = FastJson::recordsOf<T>(items, m_read, &localTimes);
+        auto part = std::make_unique<Part>();
+        part->records = FastJson::recordsOf<T>(items, m_read, &localTimes);
+        return part;
     }
-    void join(ModelData &content) override
+    void join(ModelData &content, const std::vector<ListPart *> &parts) override
     {
         RecordList<T> &list = content.*m_member;
         list = RecordList<T>();
-        for (QList<T> &part : m_parts) {
-            for (T &record : part)
+        for (ListPart *part : parts) {
+            QList<T> &records = static_cast<Part *>(part)->records;
+            for (T &record : records)
                 list.append(std::move(record));
-            part = QList<T>();
+            records = QList<T>();
         }
     }
 
 private:
     RecordList<T> ModelData::*m_member;
     Reader m_read;
-    std::vector<QList<T>> m_parts;
 };
 
 template<typename T, typename Reader>
@@ -603,6 +617,60 @@ private:
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Lease>> m_free;
     std::size_t m_made = 0;
+};
+
+// The pieces the walk has found so far, taken by the threads that read
+// them while it goes on. They stay here, with what was read from them,
+// until the read is over.
+class PieceQueue
+{
+public:
+    void add(Piece piece)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_pieces.push_back(std::move(piece));
+        }
+        m_ready.notify_one();
+    }
+    // Of a key that stands twice the last one wins: the pieces found so far
+    // of that list are only checked.
+    void supersede(std::size_t list)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (Piece &piece : m_pieces) {
+            if (piece.list == list)
+                piece.read = false;
+        }
+    }
+    // The walk is over, or given up: no piece comes after those found.
+    void close()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_ready.notify_all();
+    }
+    // The next piece no one has taken, waiting for the walk to find one;
+    // null once it is over and every piece is taken.
+    Piece *next()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_taken < m_pieces.size() || m_closed; });
+        if (m_taken == m_pieces.size())
+            return nullptr;
+        return &m_pieces[m_taken++];
+    }
+    // Only once every thread has stopped.
+    std::deque<Piece> &pieces() { return m_pieces; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<Piece> m_pieces; // a deque: a piece being read stays where it is while others are added
+    std::size_t m_taken = 0;
+    bool m_closed = false;
 };
 
 // The whole pages within [begin, end) of a mapped file are dropped from
@@ -893,8 +961,7 @@ bool parseValue(simdjson::dom::parser &parser, std::string_view text, element &p
 
 // The walk over the top-level object: its small members as Qt's tree, the
 // large lists cut into pieces at their elements.
-bool walk(const char *text, std::size_t size, QJsonObject &rest, std::vector<Piece> &pieces,
-          std::array<std::size_t, kListCount> &partCounts)
+bool walk(const char *text, std::size_t size, QJsonObject &rest, PieceQueue &pieces, const std::atomic<bool> &refused)
 {
     TextWalk walk(text, size);
     if (!walk.take('{'))
@@ -924,16 +991,12 @@ bool walk(const char *text, std::size_t size, QJsonObject &rest, std::vector<Pie
                 rest.insert(textOf(key), toJsonValue(parsed));
             } else {
                 // Not a list: it reads as none, and over an earlier one.
-                for (Piece &piece : pieces)
-                    piece.read = piece.read && piece.list != list;
-                partCounts[list] = 0;
+                pieces.supersede(list);
             }
         } else {
             // Of a key that stands twice the last one wins; the earlier one
             // is still checked.
-            for (Piece &piece : pieces)
-                piece.read = piece.read && piece.list != list;
-            partCounts[list] = 0;
+            pieces.supersede(list);
             walk.take('[');
             Piece piece;
             piece.list = list;
@@ -947,19 +1010,20 @@ bool walk(const char *text, std::size_t size, QJsonObject &rest, std::vector<Pie
                     piece.begin = raw.data();
                 piece.end = raw.data() + raw.size();
                 if (std::size_t(piece.end - piece.begin) >= kPieceBytes) {
-                    piece.part = partCounts[list]++;
-                    pieces.push_back(piece);
-                    piece.begin = nullptr;
+                    pieces.add(std::move(piece));
+                    piece = Piece();
+                    piece.list = list;
+                    // A piece that failed ends the read: no need to walk on.
+                    if (refused.load(std::memory_order_relaxed))
+                        return false;
                 }
                 items = walk.take(',');
                 if (!items && walk.peek() != ']')
                     return false;
             }
             walk.take(']');
-            if (piece.begin) {
-                piece.part = partCounts[list]++;
-                pieces.push_back(piece);
-            }
+            if (piece.begin)
+                pieces.add(std::move(piece));
         }
         more = walk.take(',');
         if (!more && walk.peek() != '}')
@@ -971,14 +1035,55 @@ bool walk(const char *text, std::size_t size, QJsonObject &rest, std::vector<Pie
     return walk.atEnd();
 }
 
+// One piece parsed as an array of its own and read into its records;
+// false when the parser refuses it.
+bool readPiece(Piece &piece, ParserPool &parsers, ListReader &reader, const LocalTimeTable &localTimes, Pages pages,
+               EmptyEntryCount *count)
+{
+    std::unique_ptr<ParserPool::Lease> lease = parsers.take();
+    struct GiveBack {
+        ParserPool &pool;
+        std::unique_ptr<ParserPool::Lease> &lease;
+        ~GiveBack() { pool.give(std::move(lease)); }
+    } giveBack{parsers, lease};
+    // The piece as an array of its own, with the room the parser reads past it.
+    const std::string_view pieceText(piece.begin, std::size_t(piece.end - piece.begin));
+    std::vector<char> &buffer = lease->buffer;
+    if (pieceText.size() >= kCompactFrom) {
+        compactInto(pieceText, lease->compact);
+        buffer.resize(lease->compact.size() + 2 + simdjson::SIMDJSON_PADDING);
+        std::memcpy(buffer.data() + 1, lease->compact.data(), lease->compact.size());
+        lease->compact = std::vector<char>();
+    } else {
+        buffer.resize(pieceText.size() + 2 + simdjson::SIMDJSON_PADDING);
+        std::memcpy(buffer.data() + 1, pieceText.data(), pieceText.size());
+    }
+    const std::size_t length = buffer.size() - simdjson::SIMDJSON_PADDING;
+    buffer[0] = '[';
+    buffer[length - 1] = ']';
+    if (pages == Pages::Released)
+        releasePages(piece.begin, piece.end);
+    simdjson::dom::parser &parser = lease->parser;
+    if (parser.capacity() < length || parser.max_depth() != kMaxDepth - 1)
+        allocateOrThrow(parser.allocate(std::max(length, parser.capacity()), kMaxDepth - 1));
+    element parsed;
+    simdjson::dom::array items;
+    if (parser.parse(buffer.data(), length, false).get(parsed) != simdjson::SUCCESS
+        || parsed.get_array().get(items) != simdjson::SUCCESS)
+        return false;
+    // Read even when its key may stand again further on, which the walk
+    // has not yet seen; its share of the count then comes off again.
+    std::optional<EmptyEntryCount> share;
+    if (count)
+        share.emplace(*count);
+    const EmptyEntryCount::Scope scope(share ? &*share : nullptr);
+    piece.records = reader.read(items, localTimes);
+    piece.emptyEntries = share ? share->count() : 0;
+    return true;
+}
+
 std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pages, const SecretCodec *codec)
 {
-    QJsonObject rest;
-    std::vector<Piece> pieces;
-    std::array<std::size_t, kListCount> partCounts = {};
-    if (!walk(text, size, rest, pieces, partCounts))
-        return std::nullopt;
-
     // A piece may yet be refused after others were counted: the entries
     // without content go to a count of this read's own until it succeeds.
     EmptyEntryCount *outer = EmptyEntryCount::current();
@@ -986,68 +1091,60 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
     if (outer)
         own.emplace(outer->bound());
     EmptyEntryCount *count = own ? &*own : nullptr;
-    const EmptyEntryCount::Scope scope(count);
 
-    ModelData content = JsonPersistence::contentFromJson(rest, codec);
-    rest = QJsonObject();
     const std::vector<std::unique_ptr<ListReader>> readers = listReaders();
-    for (std::size_t i = 0; i < readers.size(); ++i)
-        readers[i]->setParts(partCounts[i]);
-
     // The years a house's stamps fall in, from the first booking to those
     // made far ahead; their local times then cost no lock.
     const LocalTimeTable localTimes = LocalTimeTable::build(1970, QDate::currentDate().year() + 30);
-    // Every piece parses and reads on its own, so they spread over the
-    // pool; what they read meanwhile is only the text.
+    // One thread walks the text and hands out its pieces as it finds them;
+    // the others parse and read them meanwhile, and the walker joins them
+    // once it is through. What they read meanwhile is only the text.
     ParserPool parsers;
+    PieceQueue pieces;
     std::atomic<bool> refused{false};
-    WorkThreads::forEach(qsizetype(pieces.size()), [&](qsizetype p) {
-        const Piece &piece = pieces[std::size_t(p)];
-        if (refused.load(std::memory_order_relaxed))
-            return;
-        const EmptyEntryCount::Scope scope(count);
-        std::unique_ptr<ParserPool::Lease> lease = parsers.take();
-        struct GiveBack {
-            ParserPool &pool;
-            std::unique_ptr<ParserPool::Lease> &lease;
-            ~GiveBack() { pool.give(std::move(lease)); }
-        } giveBack{parsers, lease};
-        // The piece as an array of its own, with the room the parser reads past it.
-        const std::string_view pieceText(piece.begin, std::size_t(piece.end - piece.begin));
-        std::vector<char> &buffer = lease->buffer;
-        if (pieceText.size() >= kCompactFrom) {
-            compactInto(pieceText, lease->compact);
-            buffer.resize(lease->compact.size() + 2 + simdjson::SIMDJSON_PADDING);
-            std::memcpy(buffer.data() + 1, lease->compact.data(), lease->compact.size());
-            lease->compact = std::vector<char>();
-        } else {
-            buffer.resize(pieceText.size() + 2 + simdjson::SIMDJSON_PADDING);
-            std::memcpy(buffer.data() + 1, pieceText.data(), pieceText.size());
+    bool walked = false;
+    ModelData content;
+    WorkThreads::forEach(WorkThreads::threadCount(), [&](qsizetype task) {
+        if (task == 0) {
+            struct Closing {
+                PieceQueue &pieces;
+                ~Closing() { pieces.close(); }
+            } closing{pieces};
+            QJsonObject rest;
+            walked = walk(text, size, rest, pieces, refused);
+            pieces.close();
+            if (walked) {
+                const EmptyEntryCount::Scope scope(count);
+                content = JsonPersistence::contentFromJson(rest, codec);
+            }
         }
-        const std::size_t length = buffer.size() - simdjson::SIMDJSON_PADDING;
-        buffer[0] = '[';
-        buffer[length - 1] = ']';
-        if (pages == Pages::Released)
-            releasePages(piece.begin, piece.end);
-        simdjson::dom::parser &parser = lease->parser;
-        if (parser.capacity() < length || parser.max_depth() != kMaxDepth - 1)
-            allocateOrThrow(parser.allocate(std::max(length, parser.capacity()), kMaxDepth - 1));
-        element parsed;
-        simdjson::dom::array items;
-        if (parser.parse(buffer.data(), length, false).get(parsed) != simdjson::SUCCESS
-            || parsed.get_array().get(items) != simdjson::SUCCESS) {
-            refused = true;
-            return;
+        while (Piece *piece = pieces.next()) {
+            if (!refused.load(std::memory_order_relaxed)
+                && !readPiece(*piece, parsers, *readers[piece->list], localTimes, pages, count))
+                refused = true;
         }
-        if (piece.read)
-            readers[piece.list]->read(piece.part, items, localTimes);
     });
-    if (refused)
+    if (!walked || refused)
         return std::nullopt;
-    if (outer)
-        outer->add(own->count());
+
+    std::vector<std::vector<ListPart *>> parts(readers.size());
+    qint64 supersededEmpty = 0;
+    for (Piece &piece : pieces.pieces()) {
+        if (piece.read)
+            parts[piece.list].push_back(piece.records.get());
+        else
+            supersededEmpty += piece.emptyEntries;
+    }
+    if (own) {
+        // Pieces read only to be dropped may have taken the count past its
+        // bound and left the others unread: Qt's reading then decides.
+        if (supersededEmpty > 0 && own->exceeded())
+            return std::nullopt;
+        outer->add(own->count() - supersededEmpty);
+    }
     // The lists are joined side by side too, each on its own.
-    WorkThreads::forEach(qsizetype(readers.size()), [&content, &readers](qsizetype r) { readers[std::size_t(r)]->join(content); });
+    WorkThreads::forEach(qsizetype(readers.size()),
+                         [&](qsizetype r) { readers[std::size_t(r)]->join(content, parts[std::size_t(r)]); });
     return content;
 }
 

@@ -37,10 +37,17 @@ public:
     };
     explicit EmptyEntryCount(Bound bound) : m_allowed(bound.allowed) {}
     Bound bound() const { return Bound{m_allowed}; }
+    // A count of one part of a read: what it counts goes to `whole` as
+    // well, whose bound holds; this one only keeps that part's share.
+    explicit EmptyEntryCount(EmptyEntryCount &whole) : m_allowed(whole.m_allowed), m_whole(&whole) {}
 
     // Adds one list's entries without content; false once the load holds
     // more than it may, and then for every list after.
-    bool add(qint64 empty) { return m_count.fetch_add(empty) + empty <= m_allowed; }
+    bool add(qint64 empty)
+    {
+        const bool within = m_count.fetch_add(empty) + empty <= m_allowed;
+        return m_whole ? m_whole->add(empty) : within;
+    }
     bool exceeded() const { return m_count.load() > m_allowed; }
     qint64 count() const { return m_count.load(); }
 
@@ -60,6 +67,7 @@ public:
 
 private:
     const qint64 m_allowed;
+    EmptyEntryCount *const m_whole = nullptr;
     std::atomic<qint64> m_count{0};
     static inline thread_local EmptyEntryCount *s_current = nullptr;
 };

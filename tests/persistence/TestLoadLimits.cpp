@@ -149,6 +149,12 @@ void TestLoadLimits::emptyEntriesAgainstFileSize_data()
     const QByteArray pieces = "{\"guests\":[" + repeated("null", 13000) + "," + repeated(guest, 1100)
         + ",{\"notes\":\"\\ud800\"}," + repeated(guest, 1100) + "," + repeated("null", 5000) + "]}";
     QTest::newRow("a refused piece leaves the count whole") << pieces << false << 0 << qint64(18000);
+    // Of a list that stands twice only the last one counts, however far
+    // its first one went past the bound.
+    const QByteArray readAgain = "{\"guests\":[" + repeated("null", 20000) + "],\"guests\":[" + repeated(guest, 2200);
+    QTest::newRow("empty entries in a list that stands again") << readAgain + "]}" << false << 0 << qint64(0);
+    QTest::newRow("empty entries in both of a list that stands twice")
+        << readAgain + "," + repeated("null", 10000) + "]}" << false << 0 << qint64(10000);
 }
 
 void TestLoadLimits::emptyEntriesAgainstFileSize()
