@@ -652,12 +652,13 @@ public:
         }
         m_ready.notify_all();
     }
-    // The next piece no one has taken, waiting for the walk to find one;
-    // null once it is over and every piece is taken.
-    Piece *next()
+    // The next piece no one has taken, waiting for the walk to find one
+    // (or, afterWalk, for its end); null once it is over and every piece
+    // is taken.
+    Piece *next(bool afterWalk)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_ready.wait(lock, [this] { return m_taken < m_pieces.size() || m_closed; });
+        m_ready.wait(lock, [this, afterWalk] { return (!afterWalk && m_taken < m_pieces.size()) || m_closed; });
         if (m_taken == m_pieces.size())
             return nullptr;
         return &m_pieces[m_taken++];
@@ -1104,7 +1105,8 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
     std::atomic<bool> refused{false};
     bool walked = false;
     ModelData content;
-    WorkThreads::forEach(WorkThreads::threadCount(), [&](qsizetype task) {
+    const int threads = WorkThreads::threadCount();
+    WorkThreads::forEach(threads, [&](qsizetype task) {
         if (task == 0) {
             struct Closing {
                 PieceQueue &pieces;
@@ -1118,7 +1120,10 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
                 content = JsonPersistence::contentFromJson(rest, codec);
             }
         }
-        while (Piece *piece = pieces.next()) {
+        // One core is left to the rest of the program while the walk runs:
+        // at a start, the window is built meanwhile.
+        const bool afterWalk = task > 0 && task == threads - 1;
+        while (Piece *piece = pieces.next(afterWalk)) {
             if (!refused.load(std::memory_order_relaxed)
                 && !readPiece(*piece, parsers, *readers[piece->list], localTimes, pages, count))
                 refused = true;
