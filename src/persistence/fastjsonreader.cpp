@@ -53,6 +53,66 @@ QString textOf(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// Short texts that come again from record to record (a status, a currency,
+// a town, a surname) are made once and then shared, which saves an
+// allocation each and the memory of the copies. One cache per piece, on
+// the thread that reads it; the last text seen at a place wins it.
+class TextCache
+{
+public:
+    QString text(std::string_view utf8)
+    {
+        const std::size_t size = utf8.size();
+        if (size == 0 || size > kLongest)
+            return textOf(utf8);
+        Slot &slot = m_slots[placeOf(utf8)];
+        if (slot.size != size || std::memcmp(slot.bytes, utf8.data(), size) != 0) {
+            slot.size = size;
+            std::memcpy(slot.bytes, utf8.data(), size);
+            slot.text = textOf(utf8);
+        }
+        return slot.text;
+    }
+
+    static TextCache *current() { return s_current; }
+
+    class Scope
+    {
+    public:
+        explicit Scope(TextCache *cache) : m_previous(s_current) { s_current = cache; }
+        ~Scope() { s_current = m_previous; }
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        TextCache *m_previous;
+    };
+
+private:
+    static constexpr std::size_t kLongest = 32;
+    static constexpr std::size_t kSlots = 2048;
+
+    static std::size_t placeOf(std::string_view utf8)
+    {
+        // The first and last eight bytes and the length are enough to tell
+        // such texts apart.
+        quint64 head = 0, tail = 0;
+        const std::size_t size = utf8.size();
+        std::memcpy(&head, utf8.data(), std::min<std::size_t>(size, 8));
+        std::memcpy(&tail, utf8.data() + size - std::min<std::size_t>(size, 8), std::min<std::size_t>(size, 8));
+        const quint64 mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ size;
+        return std::size_t(mixed >> 40) % kSlots;
+    }
+
+    struct Slot {
+        std::size_t size = 0;
+        char bytes[kLongest];
+        QString text;
+    };
+    std::array<Slot, kSlots> m_slots;
+    static inline thread_local TextCache *s_current = nullptr;
+};
+
 // The same value as Qt's parser makes of the same text: integers that fit
 // 64 bits stay integers, larger ones become doubles, and of a key that
 // stands twice the last one wins.
@@ -105,7 +165,14 @@ public:
     }
 
     bool isString() const { return m_value && m_value->type() == element_type::STRING; }
-    QString text() const { return isString() ? textOf(std::string_view(*m_value)) : QString(); }
+    QString text() const
+    {
+        if (!isString())
+            return QString();
+        const std::string_view utf8(*m_value);
+        TextCache *cache = TextCache::current();
+        return cache ? cache->text(utf8) : textOf(utf8);
+    }
     // The UTF-8 bytes of a string as they stand; empty for anything else.
     QLatin1String bytes() const
     {
@@ -1078,6 +1145,8 @@ bool readPiece(Piece &piece, ParserPool &parsers, ListReader &reader, const Loca
     if (count)
         share.emplace(*count);
     const EmptyEntryCount::Scope scope(share ? &*share : nullptr);
+    const std::unique_ptr<TextCache> texts = std::make_unique<TextCache>();
+    const TextCache::Scope textScope(texts.get());
     piece.records = reader.read(items, localTimes);
     piece.emptyEntries = share ? share->count() : 0;
     return true;

@@ -263,6 +263,17 @@ void TestFastJsonReader::sameContentAsQtsReader_data()
         << QByteArray("{\"bookings\":[{\"id\":1," + spaces + "\"notes\":\"a  \\\"  b\"}" + lines
                       + ",{\"id\":2}],\"occupancy_plan_settings\":{\"a\":" + spaces + "1, \"b\" :\t\"c  d\"}}");
     QTest::newRow("escapes at every place of a block") << escapesAtEveryPlace();
+    // Short texts that repeat are made once and shared: texts alike in
+    // their length and both ends, and the empty text, must stay apart.
+    QByteArray alike = "{\"guests\":[";
+    for (int i = 0; i < 300; ++i) {
+        const char middle = "abc"[i % 3];
+        alike += (i > 0 ? "," : "") + QByteArray("{\"id\":") + QByteArray::number(i + 1)
+            + ",\"last_name\":\"Schulze-" + QByteArray(1, middle) + "-Hambach\",\"city\":\""
+            + (i % 2 ? QByteArray("M\\u00fcnchen") : QByteArray()) + "\",\"country\":\""
+            + QByteArray(i % 5 == 0 ? 33 : 32, 'D') + "\"}";
+    }
+    QTest::newRow("short texts alike") << alike + "]}";
     QTest::newRow("a long list that stands last")
         << QByteArray("{\"guests\":[{\"id\":7}],\"guests\":[" + manyGuests(6000) + "]}");
 }
