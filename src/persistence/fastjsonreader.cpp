@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QVarLengthArray>
 #include <QtAlgorithms>
+#include <QtEndian>
 
 #include <simdjson.h>
 
@@ -302,13 +303,26 @@ struct KeyHints {
 };
 
 // Keys are a few bytes and mostly differ in their length or first bytes:
-// compared here, without a call into the C library for each. The order is
-// that of std::string_view (bytes as unsigned).
+// compared here eight bytes at a time, without a call into the C library
+// for each. The order is that of std::string_view (bytes as unsigned).
+inline quint64 keyWord(const char *at)
+{
+    quint64 word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
 inline bool sameKey(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
+    const std::size_t size = a.size();
+    if (size != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        if (keyWord(a.data() + i) != keyWord(b.data() + i))
+            return false;
+    }
+    for (; i < size; ++i) {
         if (a[i] != b[i])
             return false;
     }
@@ -318,7 +332,14 @@ inline bool sameKey(std::string_view a, std::string_view b)
 inline bool keyBefore(std::string_view a, std::string_view b)
 {
     const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
+    std::size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        const quint64 x = keyWord(a.data() + i);
+        const quint64 y = keyWord(b.data() + i);
+        if (x != y)
+            return qFromBigEndian(x) < qFromBigEndian(y);
+    }
+    for (; i < common; ++i) {
         if (a[i] != b[i])
             return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
     }
