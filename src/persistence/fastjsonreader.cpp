@@ -1164,7 +1164,7 @@ bool readPiece(Piece &piece, ParserPool &parsers, ListReader &reader, const Loca
     // has not yet seen; its share of the count then comes off again.
     std::optional<EmptyEntryCount> share;
     if (count)
-        share.emplace(*count);
+        share.emplace(EmptyEntryCount::PartOf{*count});
     const EmptyEntryCount::Scope scope(share ? &*share : nullptr);
     const std::unique_ptr<TextCache> texts = std::make_unique<TextCache>();
     const TextCache::Scope textScope(texts.get());

@@ -37,9 +37,13 @@ public:
     };
     explicit EmptyEntryCount(Bound bound) : m_allowed(bound.allowed) {}
     Bound bound() const { return Bound{m_allowed}; }
-    // A count of one part of a read: what it counts goes to `whole` as
-    // well, whose bound holds; this one only keeps that part's share.
-    explicit EmptyEntryCount(EmptyEntryCount &whole) : m_allowed(whole.m_allowed), m_whole(&whole) {}
+    // A count of one part of a read: what it counts goes to the whole
+    // read's count as well, whose bound holds; this one only keeps that
+    // part's share.
+    struct PartOf {
+        EmptyEntryCount &whole;
+    };
+    explicit EmptyEntryCount(PartOf part) : m_allowed(part.whole.m_allowed), m_whole(&part.whole) {}
 
     // Adds one list's entries without content; false once the load holds
     // more than it may, and then for every list after.
