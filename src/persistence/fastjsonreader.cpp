@@ -1210,9 +1210,10 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
                 content = JsonPersistence::contentFromJson(rest, codec);
             }
         }
-        // One core is left to the rest of the program while the walk runs:
-        // at a start, the window is built meanwhile.
-        const bool afterWalk = task > 0 && task == threads - 1;
+        // Half the cores are left to the rest of the program while the walk
+        // runs: at a start, the window is built and drawn meanwhile. The
+        // pieces found by then are soon read by all.
+        const bool afterWalk = task > 0 && task >= threads / 2;
         while (Piece *piece = pieces.next(afterWalk)) {
             if (!refused.load(std::memory_order_relaxed)
                 && !readPiece(*piece, parsers, *readers[piece->list], localTimes, pages, count))
