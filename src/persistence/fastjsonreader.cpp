@@ -1214,10 +1214,17 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
         // runs: at a start, the window is built and drawn meanwhile. The
         // pieces found by then are soon read by all.
         const bool afterWalk = task > 0 && task >= threads / 2;
-        while (Piece *piece = pieces.next(afterWalk)) {
-            if (!refused.load(std::memory_order_relaxed)
-                && !readPiece(*piece, parsers, *readers[piece->list], localTimes, pages, count))
-                refused = true;
+        try {
+            while (Piece *piece = pieces.next(afterWalk)) {
+                if (!refused.load(std::memory_order_relaxed)
+                    && !readPiece(*piece, parsers, *readers[piece->list], localTimes, pages, count))
+                    refused = true;
+            }
+        } catch (...) {
+            // Mostly a lack of memory: the walk and the other readers stop
+            // at their next piece instead of reading on for nothing.
+            refused = true;
+            throw;
         }
     });
     if (!walked || refused)
