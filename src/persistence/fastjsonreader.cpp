@@ -7,6 +7,7 @@
 #include "foundation/isodatetime.h"
 #include "foundation/localtimetable.h"
 #include "foundation/money.h"
+#include "foundation/threadcurrent.h"
 #include "foundation/workthreads.h"
 
 #include <QJsonArray>
@@ -75,19 +76,8 @@ public:
         return slot.text;
     }
 
-    static TextCache *current() { return s_current; }
-
-    class Scope
-    {
-    public:
-        explicit Scope(TextCache *cache) : m_previous(s_current) { s_current = cache; }
-        ~Scope() { s_current = m_previous; }
-        Scope(const Scope &) = delete;
-        Scope &operator=(const Scope &) = delete;
-
-    private:
-        TextCache *m_previous;
-    };
+    static TextCache *current() { return ThreadCurrent<TextCache>::get(); }
+    using Scope = ThreadCurrent<TextCache>::Scope;
 
 private:
     static constexpr std::size_t kLongest = 32;
@@ -111,7 +101,6 @@ private:
         QString text;
     };
     std::array<Slot, kSlots> m_slots;
-    static inline thread_local TextCache *s_current = nullptr;
 };
 
 // The same value as Qt's parser makes of the same text: integers that fit

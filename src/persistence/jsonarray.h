@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 
+#include "foundation/threadcurrent.h"
 #include "foundation/workthreads.h"
 #include "model/loadlimits.h"
 
@@ -55,25 +56,13 @@ public:
     bool exceeded() const { return m_count.load() > m_allowed; }
     qint64 count() const { return m_count.load(); }
 
-    static EmptyEntryCount *current() { return s_current; }
-
-    class Scope
-    {
-    public:
-        explicit Scope(EmptyEntryCount *count) : m_previous(s_current) { s_current = count; }
-        ~Scope() { s_current = m_previous; }
-        Scope(const Scope &) = delete;
-        Scope &operator=(const Scope &) = delete;
-
-    private:
-        EmptyEntryCount *m_previous;
-    };
+    static EmptyEntryCount *current() { return ThreadCurrent<EmptyEntryCount>::get(); }
+    using Scope = ThreadCurrent<EmptyEntryCount>::Scope;
 
 private:
     const qint64 m_allowed;
     EmptyEntryCount *const m_whole = nullptr;
     std::atomic<qint64> m_count{0};
-    static inline thread_local EmptyEntryCount *s_current = nullptr;
 };
 
 namespace JsonArrayDetail {
