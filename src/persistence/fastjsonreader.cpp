@@ -57,8 +57,8 @@ QString textOf(std::string_view text)
 
 // Short texts that come again from record to record (a status, a currency,
 // a town, a surname) are made once and then shared, which saves an
-// allocation each and the memory of the copies. One cache per piece, on
-// the thread that reads it; the last text seen at a place wins it.
+// allocation each and the memory of the copies. One cache per parser
+// lease, kept from piece to piece; the last text seen at a place wins it.
 class TextCache
 {
 public:
@@ -667,6 +667,7 @@ public:
         simdjson::dom::parser parser;
         std::vector<char> buffer;
         std::vector<char> compact;
+        TextCache texts;
     };
 
     std::unique_ptr<Lease> take()
@@ -1155,8 +1156,7 @@ bool readPiece(Piece &piece, ParserPool &parsers, ListReader &reader, const Loca
     if (count)
         share.emplace(EmptyEntryCount::PartOf{*count});
     const EmptyEntryCount::Scope scope(share ? &*share : nullptr);
-    const std::unique_ptr<TextCache> texts = std::make_unique<TextCache>();
-    const TextCache::Scope textScope(texts.get());
+    const TextCache::Scope textScope(&lease->texts);
     piece.records = reader.read(items, localTimes);
     piece.emptyEntries = share ? share->count() : 0;
     return true;
