@@ -11,6 +11,7 @@
 
 #include "api/restapiserver.h"
 #include "session/housefile.h"
+#include "foundation/firstframe.h"
 #include "foundation/numbertext.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
@@ -28,6 +29,37 @@
 #include <QTreeView>
 
 namespace {
+
+// The read begun before the window is shown leaves it a core until the
+// turn after its first frame; should the window go undrawn, until it goes.
+class FirstFrameEnd : public QObject
+{
+public:
+    static void watch(QWidget *window)
+    {
+        FirstFrame::awaited();
+        new FirstFrameEnd(window);
+    }
+    ~FirstFrameEnd() override { FirstFrame::drawn(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Fires once this turn's drawing is done.
+            QTimer::singleShot(0, this, [] { FirstFrame::drawn(); });
+        }
+        return false;
+    }
+
+private:
+    explicit FirstFrameEnd(QWidget *window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+};
 
 void warnEmptyDataFile(QWidget *parent)
 {
@@ -89,8 +121,11 @@ void MainWindow::connectHouseFile()
 
 void MainWindow::readDataAhead()
 {
-    if (m_dataStore && !m_houseFile->isLoading() && !m_houseFile->hasRecords() && m_houseFile->hasContentOnDisk())
-        m_houseFile->readAhead();
+    if (!m_dataStore || m_houseFile->isLoading() || m_houseFile->hasRecords() || !m_houseFile->hasContentOnDisk())
+        return;
+    if (!m_shownOnce)
+        FirstFrameEnd::watch(this);
+    m_houseFile->readAhead();
 }
 
 void MainWindow::initializeData()

@@ -8,6 +8,7 @@
 #include "foundation/localtimetable.h"
 #include "foundation/money.h"
 #include "foundation/threadcurrent.h"
+#include "foundation/firstframe.h"
 #include "foundation/workthreads.h"
 
 #include <QJsonArray>
@@ -730,13 +731,22 @@ public:
         }
         m_ready.notify_all();
     }
-    // The next piece no one has taken, waiting for the walk to find one
-    // (or, afterWalk, for its end); null once it is over and every piece
-    // is taken.
-    Piece *next(bool afterWalk)
+    // The next piece no one has taken, waiting for the walk to find one;
+    // null once it is over and every piece is taken. A thread held back
+    // waits for the walk's end while a window draws its first frame (it
+    // looks again every few milliseconds, as no one tells it of the frame).
+    Piece *next(bool heldBack)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_ready.wait(lock, [this, afterWalk] { return (!afterWalk && m_taken < m_pieces.size()) || m_closed; });
+        for (;;) {
+            const bool waitForWalk = heldBack && FirstFrame::pending();
+            if (m_closed || (!waitForWalk && m_taken < m_pieces.size()))
+                break;
+            if (waitForWalk)
+                m_ready.wait_for(lock, std::chrono::milliseconds(4));
+            else
+                m_ready.wait(lock);
+        }
         if (m_taken == m_pieces.size())
             return nullptr;
         return &m_pieces[m_taken++];
@@ -1199,12 +1209,11 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
                 content = JsonPersistence::contentFromJson(rest, codec);
             }
         }
-        // Half the cores are left to the rest of the program while the walk
-        // runs: at a start, the window is built and drawn meanwhile. The
-        // pieces found by then are soon read by all.
-        const bool afterWalk = task > 0 && task >= threads / 2;
+        // While the walk runs at a start, half the cores are left to the
+        // window until it has drawn its first frame.
+        const bool heldBack = task > 0 && task >= threads / 2;
         try {
-            while (Piece *piece = pieces.next(afterWalk)) {
+            while (Piece *piece = pieces.next(heldBack)) {
                 if (!refused.load(std::memory_order_relaxed)
                     && !readPiece(*piece, parsers, *readers[piece->list], localTimes, pages, count))
                     refused = true;

@@ -1,3 +1,4 @@
+#include "foundation/firstframe.h"
 #include "persistence/fastjsonreader.h"
 #include "persistence/jsonpersistence.h"
 #include "support/testmain.h"
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 // The fast reader must give what Qt's parser and the tree reader give for
 // the same text, content and error alike; where it refuses a text, the load
@@ -28,6 +31,8 @@ private slots:
     void filesAndCompressedFilesLoadTheSame();
     void largeFilesReadAsQtReadsThem_data();
     void largeFilesReadAsQtReadsThem();
+    void piecesReadWhileAFirstFrameIsAwaited_data();
+    void piecesReadWhileAFirstFrameIsAwaited();
 };
 
 namespace {
@@ -419,6 +424,37 @@ void TestFastJsonReader::largeFilesReadAsQtReadsThem()
         QVERIFY2(JsonPersistence::readContentFile(path, content, error), qPrintable(error));
         QCOMPARE(canonical(content), expected.content);
     }
+}
+
+void TestFastJsonReader::piecesReadWhileAFirstFrameIsAwaited_data()
+{
+    QTest::addColumn<int>("frameAfterMs");
+    QTest::newRow("the frame comes during the read") << 1;
+    QTest::newRow("the frame never comes") << -1;
+}
+
+// The threads held back for a window's first frame still read every
+// piece, whether the frame comes while the walk runs or not at all.
+void TestFastJsonReader::piecesReadWhileAFirstFrameIsAwaited()
+{
+    QFETCH(int, frameAfterMs);
+    const QByteArray text = "{\"guests\":[" + manyGuests(12000) + "],\"next_id\":9}";
+    const Outcome expected = throughQt(text);
+    QVERIFY(expected.ok);
+    FirstFrame::awaited();
+    std::thread frame;
+    if (frameAfterMs >= 0) {
+        frame = std::thread([frameAfterMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(frameAfterMs));
+            FirstFrame::drawn();
+        });
+    }
+    const std::optional<ModelData> content = FastJsonReader::contentFromText(text);
+    if (frame.joinable())
+        frame.join();
+    FirstFrame::drawn();
+    QVERIFY(content.has_value());
+    QCOMPARE(canonical(*content), expected.content);
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestFastJsonReader)
