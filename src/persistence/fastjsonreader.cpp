@@ -1209,9 +1209,10 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
                 content = JsonPersistence::contentFromJson(rest, codec);
             }
         }
-        // While the walk runs at a start, half the cores are left to the
-        // window until it has drawn its first frame.
-        const bool heldBack = task > 0 && task >= threads / 2;
+        // While the walk runs at a start, it is the only reader until the
+        // window has drawn its first frame: the frame then has a core of its
+        // own also on a machine that other programs keep busy.
+        const bool heldBack = task > 0;
         try {
             while (Piece *piece = pieces.next(heldBack)) {
                 if (!refused.load(std::memory_order_relaxed)
