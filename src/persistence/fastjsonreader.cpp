@@ -4,11 +4,11 @@
 #include "persistence/jsonpersistence.h"
 #include "persistence/jsonrecordreaders.h"
 
+#include "foundation/firstframe.h"
 #include "foundation/isodatetime.h"
 #include "foundation/localtimetable.h"
 #include "foundation/money.h"
 #include "foundation/threadcurrent.h"
-#include "foundation/firstframe.h"
 #include "foundation/workthreads.h"
 
 #include <QJsonArray>
