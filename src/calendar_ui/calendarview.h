@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVariantMap>
 
+#include "calendar_ui/barbackgrounds.h"
 #include "model/booking.h"
 
 class DataStore;
@@ -364,6 +365,7 @@ private:
     double m_scaleFactor = 1.0;
     bool m_adjustingColumns = false;        // own width changes are not saved
     QHash<int, BarText> m_barTexts;         // booking id -> laid-out bar text
+    BarBackgrounds m_barBackgrounds;
     int m_barTextGeneration = 0;            // counts booking cache refills
     QFont m_barTextFont;
     int m_barTextHeight = 0;

@@ -4,6 +4,7 @@
 
 #include "calendar_ui/calendarview.h"
 
+#include "calendar_ui/barbackgrounds.h"
 #include "calendar_ui/bookingbarstyle.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
@@ -12,7 +13,6 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -34,11 +34,6 @@ QColor brighter(const QColor &color, int delta, int alpha)
 constexpr int BarTextInset = 6;
 constexpr int MinBarTextInset = 2;
 constexpr int MinBarFontPointSize = 6;
-
-QPen barPen(const QColor &color, int width)
-{
-    return QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-}
 
 // Rows that reach into the viewport's lines top to bottom; (-1, -2)
 // without rows.
@@ -263,46 +258,35 @@ void CalendarView::paintBooking(QPainter &painter, const Booking &booking, const
     }
 
     const QColor color = BookingBarStyle::barColor(m_dataStore, booking, settings.occupancy);
+    BarBackgrounds::Look look;
+    look.size = bar.size().toSize();
+    look.flat = settings.flat;
     QColor fill = color;
-    QColor gradientTop;
-    QPen flatPen;
-    QPen gradientPen;
+    QColor top;
+    QColor pen;
     if (selected) {
+        look.state = BarBackgrounds::State::Selected;
         fill = brighter(color, 20, 250);
-        gradientTop = brighter(fill, 30, 240);
-        flatPen = barPen(QColor(144, 202, 249), 3);
-        gradientPen = barPen(QColor(100, 181, 246), 2);
+        top = brighter(fill, 30, 240);
+        pen = settings.flat ? QColor(144, 202, 249) : QColor(100, 181, 246);
+        look.penWidth = settings.flat ? 3 : 2;
     } else if (hovered) {
+        look.state = BarBackgrounds::State::Hovered;
         fill = brighter(color, 15, color.alpha());
-        gradientTop = brighter(fill, 20, fill.alpha());
-        flatPen = barPen(QColor(100, 181, 246), 2);
-        gradientPen = barPen(QColor(144, 202, 249), 2);
+        top = brighter(fill, 20, fill.alpha());
+        pen = settings.flat ? QColor(100, 181, 246) : QColor(144, 202, 249);
+        look.penWidth = 2;
     } else {
-        gradientTop = brighter(color, 0, color.alpha() + 20);
-        flatPen = barPen(QColor(158, 158, 158), 1);
-        gradientPen = barPen(QColor(120, 120, 120), 1);
+        top = brighter(color, 0, color.alpha() + 20);
+        pen = settings.flat ? QColor(158, 158, 158) : QColor(120, 120, 120);
+        look.penWidth = 1;
     }
+    look.fill = fill.rgba();
+    look.top = top.rgba();
+    look.pen = pen.rgba();
 
     painter.save();
-    if (settings.flat) {
-        painter.setPen(flatPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(bar, 3, 3);
-    } else {
-        QLinearGradient gradient(bar.topLeft(), bar.bottomLeft());
-        gradient.setColorAt(0, gradientTop);
-        gradient.setColorAt(1, fill);
-        painter.setPen(gradientPen);
-        painter.setBrush(gradient);
-        painter.drawRoundedRect(bar, 6, 6);
-        painter.setPen(Qt::NoPen);
-        if (selected || hovered) {
-            painter.setBrush(QColor(0, 0, 0, 40));
-            painter.drawRoundedRect(bar.adjusted(1, 1, -1, -1), 5, 5);
-        }
-        painter.setBrush(QColor(255, 255, 255, selected ? 60 : hovered ? 40 : 25));
-        painter.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width(), 3), 2, 2);
-    }
+    m_barBackgrounds.paint(painter, bar, look);
 
     if (booking.group_id > 0) {
         painter.setPen(QPen(QColor(255, 255, 255, 180), 1));
