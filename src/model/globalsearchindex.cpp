@@ -171,8 +171,9 @@ void appendDay(QString &out, const QDate &day)
 template<typename Work>
 void runInParallel(qsizetype count, const Work &work)
 {
-    const int threads = int(std::clamp<qsizetype>(
-        std::min<qsizetype>(count, qsizetype(std::thread::hardware_concurrency())), 1, 8));
+    // The cores this process may use, not all the machine has: in a
+    // container or under an affinity mask the others are not ours.
+    const int threads = int(std::clamp<qsizetype>(std::min<qsizetype>(count, WorkThreads::threadCount()), 1, 8));
     WorkThreads::forEach(count, [&work](qsizetype i) { work(i); }, threads);
 }
 
