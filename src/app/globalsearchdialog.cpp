@@ -230,8 +230,13 @@ void GlobalSearchDialog::performSearch()
 
 void GlobalSearchDialog::updateTitles(int /*total*/)
 {
-    for (int kind = 0; kind < GlobalSearchIndex::KindCount; ++kind)
-        m_tabWidget->setTabText(kind, tr("%1 (%2)").arg(tr(TabTitles[kind])).arg(m_models[kind]->rowCount()));
+    // A new text lays out the tab bar and repaints the whole tab widget,
+    // frame and table: only a count that changed is set.
+    for (int kind = 0; kind < GlobalSearchIndex::KindCount; ++kind) {
+        const QString title = tr("%1 (%2)").arg(tr(TabTitles[kind])).arg(m_models[kind]->rowCount());
+        if (m_tabWidget->tabText(kind) != title)
+            m_tabWidget->setTabText(kind, title);
+    }
 }
 
 void GlobalSearchDialog::onResultDoubleClicked(int row, int /*column*/)
