@@ -52,8 +52,9 @@ DashboardFigures DashboardFigures::compute(const QList<Booking> &bookings, const
 
 QList<Booking> DashboardFigures::bookingsAround(const DataStore &store, const QDate &today)
 {
-    return store.bookingService().bookingsInRange(QDateTime(today.addDays(-1), QTime(0, 0)),
-                                                  QDateTime(today.addDays(2), QTime(0, 0)));
+    return store.bookingService()
+        .bookingsInRange(QDateTime(today.addDays(-1), QTime(0, 0)), QDateTime(today.addDays(2), QTime(0, 0)))
+        .toList();
 }
 
 DashboardFigures DashboardFigures::forDay(const DataStore &store, const QDate &today)

@@ -587,7 +587,7 @@ void CalendarView::invalidateBookingCache()
     m_cacheByRoom.clear();
     m_cacheDays.clear();
     // A refill after a change brings back mostly the same bars: their laid
-    // out texts stay and are checked against the new copies when painted.
+    // out texts stay and are checked against the new records when painted.
     ++m_barTextGeneration;
     if (m_barTexts.size() > MaxKeptBarTexts)
         m_barTexts.clear();

@@ -16,6 +16,7 @@
 
 #include "calendar_ui/barbackgrounds.h"
 #include "model/booking.h"
+#include "model/recordselection.h"
 
 class DataStore;
 class DoubleHeaderView;
@@ -28,7 +29,7 @@ struct ViewProfile;
 
 // The occupancy plan: one row per active room, one column per day after the
 // room column. Bookings are never table items; they are painted over the
-// grid from a cache of copies.
+// grid from a cache: the range's bookings as they were when it was filled.
 //
 // Every day column has the same width, so positions are computed, not
 // summed. The room column is painted pinned to the left edge; pointer
@@ -154,8 +155,8 @@ public:
     // Bar rectangle of a booking before insetting; empty when not shown.
     QRect bookingRect(const Booking &booking) const;
 
-    // The cached bookings of the painted window (copies).
-    const QList<Booking> &cachedBookings() const { return m_bookingCache; }
+    // The cached bookings of the painted window, as they were when cached.
+    const RecordSelection<Booking> &cachedBookings() const { return m_bookingCache; }
     QDate cacheFrom() const { return m_cacheFrom; }
     QDate cacheTo() const { return m_cacheTo; }
 
@@ -348,7 +349,7 @@ private:
     int m_moveDragBookingId = 0;
     QPair<int, int> m_moveDragSpan{-1, -1};
     bool m_moveDragMoved = false;
-    QList<Booking> m_bookingCache;
+    RecordSelection<Booking> m_bookingCache;
     QHash<int, QList<int>> m_cacheByRoom;   // room id -> positions in m_bookingCache
     // Days of each cached stay, read once per fill: every paint walks the
     // whole cache, and a day read from a local time asks the time zone.

@@ -287,7 +287,7 @@ void CalendarView::setHoveredBooking(int bookingId)
 
 void CalendarView::updateBookingBar(int bookingId)
 {
-    // The cached copy is the one painted; the stored booking only says in
+    // The cached record is the one painted; the stored booking only says in
     // which room's list to look for it.
     if (const Booking *stored = lookUp(m_dataStore, bookingId)) {
         const auto it = m_cacheByRoom.constFind(stored->room_id);

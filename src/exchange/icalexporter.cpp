@@ -252,7 +252,7 @@ bool ICalExporter::exportAll(const QString &path, QString *error) const
 bool ICalExporter::exportRange(const QDateTime &from, const QDateTime &to, const QString &path,
                                QString *error) const
 {
-    return m_store ? write(m_store->bookingService().bookingsInRange(from, to), path, error)
+    return m_store ? write(m_store->bookingService().bookingsInRange(from, to).toList(), path, error)
                    : noStore(error);
 }
 

@@ -91,36 +91,9 @@ int clockOrder(qint64 a, qint64 b)
     return 0;
 }
 
-// The bookings of a range lie a room's stride apart in the list, too far
-// for the processor to guess. Before a copy their records, and later the
-// texts whose reference counts it raises, are asked for ahead of their
-// turn. Each raise is a locked write that waits for every load before it:
-// reading a text's address from a record not yet in the cache would stall
-// the copy loop once per record, so the texts come a stage after their
-// record.
+// The stays of a month lie a room's stride apart in the list, too far for
+// the processor to guess: their index keys are asked for ahead of their turn.
 constexpr qsizetype PrefetchRecordAhead = 16;
-constexpr qsizetype PrefetchTextAhead = 8;
-
-void prefetchText(const QString &text)
-{
-    if (const void *d = const_cast<QString &>(text).data_ptr().d_ptr())
-        __builtin_prefetch(d, 1);
-}
-
-void prefetchRecord(const Booking &booking)
-{
-    const char *bytes = reinterpret_cast<const char *>(&booking);
-    for (size_t at = 0; at < sizeof(Booking); at += 64)
-        __builtin_prefetch(bytes + at);
-}
-
-void prefetchTexts(const Booking &booking)
-{
-    prefetchText(booking.price_unit);
-    prefetchText(booking.currency_code);
-    prefetchText(booking.notes);
-    prefetchText(booking.portal_access_code);
-}
 
 QString groupTypeName()
 {
@@ -687,8 +660,8 @@ QList<int> BookingRepository::bookingPositionsInRange(const QDateTime &start,
     return overlappingPositions(start, end, false);
 }
 
-QList<Booking> BookingRepository::bookingsInRange(const QDateTime &start,
-                                                  const QDateTime &end) const
+RecordSelection<Booking> BookingRepository::bookingsInRange(const QDateTime &start,
+                                                            const QDateTime &end) const
 {
     rebuildIndexes();
     QMutexLocker locker(&m_mutex);
@@ -699,17 +672,7 @@ QList<Booking> BookingRepository::bookingsInRange(const QDateTime &start,
         }
     }
 
-    const QList<int> positions = overlappingPositions(start, end, true);
-    QList<Booking> result;
-    result.reserve(positions.size());
-    for (qsizetype i = 0; i < positions.size(); ++i) {
-        if (i + PrefetchRecordAhead < positions.size())
-            prefetchRecord(m_bookings->at(positions.at(i + PrefetchRecordAhead)));
-        if (i + PrefetchTextAhead < positions.size())
-            prefetchTexts(m_bookings->at(positions.at(i + PrefetchTextAhead)));
-        result.append(m_bookings->at(positions.at(i)));
-    }
-
+    RecordSelection<Booking> result(*m_bookings, overlappingPositions(start, end, true));
     if (m_rangeCache.size() >= MaxCachedRanges)
         m_rangeCache.removeFirst();
     m_rangeCache.append({start, end, result});

@@ -7,6 +7,7 @@
 #include "model/guestside.h"
 #include "model/indexhash.h"
 #include "model/recordlist.h"
+#include "model/recordselection.h"
 #include "model/referencerecords.h"
 
 #include <QDateTime>
@@ -66,8 +67,8 @@ public:
     // Bookings not cancelled, kept with the indexes (no walk over the list).
     int uncancelledBookingCount() const;
     // Every booking whose period overlaps [start, end), any status, in list
-    // order.
-    QList<Booking> bookingsInRange(const QDateTime &start, const QDateTime &end) const;
+    // order, as the list holds them now.
+    RecordSelection<Booking> bookingsInRange(const QDateTime &start, const QDateTime &end) const;
     // The same bookings as list positions, each once, grouped by month
     // (stays of ten years and more last; list order for such a range).
     QList<int> bookingPositionsInRange(const QDateTime &start, const QDateTime &end) const;
@@ -228,7 +229,7 @@ private:
     struct CachedRange {
         QDateTime start;
         QDateTime end;
-        QList<Booking> bookings;
+        RecordSelection<Booking> bookings;
     };
     mutable QList<CachedRange> m_rangeCache;
 

@@ -220,7 +220,7 @@ int BookingService::bookingCountForGuestNoLock(int guestId) const
     return bookingRepo().bookingCountForGuest(guestId);
 }
 
-QList<Booking> BookingService::bookingsInRange(const QDateTime &start, const QDateTime &end) const
+RecordSelection<Booking> BookingService::bookingsInRange(const QDateTime &start, const QDateTime &end) const
 {
     QReadLocker locker(lock());
     return bookingRepo().bookingsInRange(start, end);

@@ -2,6 +2,7 @@
 
 #include "model/modelservice.h"
 #include "model/bookingundostack.h"
+#include "model/recordselection.h"
 
 #include <QHash>
 #include <QList>
@@ -87,7 +88,7 @@ public:
     // Booking counts (any status) of the guests, from the guest index under
     // one read lock; a guest without bookings maps to 0.
     QHash<int, int> bookingCountsForGuests(const QList<int> &guestIds) const;
-    QList<Booking> bookingsInRange(const QDateTime &start, const QDateTime &end) const;
+    RecordSelection<Booking> bookingsInRange(const QDateTime &start, const QDateTime &end) const;
     // A superset, in list order, of the bookings whose days may touch the
     // days from..to, improper periods included; see BookingRepository.
     QList<Booking> bookingsNearDays(const QDate &from, const QDate &to) const;

@@ -106,7 +106,7 @@ private slots:
         const int room = Fixtures::seasonChangeRoom(store);
         f.commands->createFromDrawnRange(room, Fixtures::SeasonStayArrival, Fixtures::SeasonStayDeparture);
 
-        const QList<Booking> stored = store.bookingService().bookingsInRange(
+        const RecordSelection<Booking> stored = store.bookingService().bookingsInRange(
             QDateTime(Fixtures::SeasonStayArrival, QTime(0, 0)), QDateTime(Fixtures::SeasonStayDeparture, QTime(23, 0)));
         QCOMPARE(stored.size(), 1);
         const Booking &drawn = stored.first();

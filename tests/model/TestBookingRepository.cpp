@@ -600,8 +600,8 @@ void TestBookingRepository::rangeCacheSeesUpdates()
     l.put(stay(1, 1, "2025-06-01 15:00", "2025-06-05 11:00"));
     l.put(stay(2, 2, "2025-06-03 15:00", "2025-06-08 11:00"));
     const QDateTime from = at("2025-06-01 00:00"), to = at("2025-06-30 00:00");
-    const QList<Booking> first = l.repo.bookingsInRange(from, to);
-    QCOMPARE(l.repo.bookingsInRange(from, to), first);
+    const RecordSelection<Booking> first = l.repo.bookingsInRange(from, to);
+    QCOMPARE(l.repo.bookingsInRange(from, to).toList(), first.toList());
 
     Booking moved = *l.repo.bookingById(2);
     moved.notes = QStringLiteral("geändert");
@@ -609,6 +609,10 @@ void TestBookingRepository::rangeCacheSeesUpdates()
     moved.end_date = at("2025-07-05 11:00");
     QVERIFY(l.repo.updateBooking(moved));
     QCOMPARE(idsOf(l.repo.bookingsInRange(from, to)), QList<int>{1});
+    // The answer taken before holds the stay as it was.
+    QCOMPARE(idsOf(first), (QList<int>{1, 2}));
+    QCOMPARE(first.at(1).start_date, at("2025-06-03 15:00"));
+    QVERIFY(first.at(1).notes.isEmpty());
 
     Booking added = stay(0, 3, "2025-06-10 15:00", "2025-06-12 11:00");
     l.repo.addBooking(added);

@@ -622,7 +622,7 @@ void TestDataStore::readersSeeWholeListsWhileBookingsAreAdded()
                 if (list.at(i).id != i + 1 || list.at(i).notes != QString::number(i))
                     problems.fetchAndAddRelaxed(1);
             }
-            const QList<Booking> inRange = store.bookingService().bookingsInRange(
+            const RecordSelection<Booking> inRange = store.bookingService().bookingsInRange(
                 QDateTime(QDate(2025, 1, 1), QTime(0, 0)), QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
             for (const Booking &b : inRange)
                 if (b.notes != QString::number(b.id - 1))

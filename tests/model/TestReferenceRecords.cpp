@@ -244,7 +244,7 @@ void TestReferenceRecords::agentSaveStampsAndDeleteUnlinks()
     QVERIFY(!store.reference().agentById(id));
     QCOMPARE(store.bookingService().bookingById(booking.id)->agent_id, 0);
     QCOMPARE(store.bookingService().bookingById(booking.id)->commission_rate, 12.5);
-    const QList<Booking> inRange = store.bookingService().bookingsInRange(from, from.addDays(3));
+    const RecordSelection<Booking> inRange = store.bookingService().bookingsInRange(from, from.addDays(3));
     QCOMPARE(inRange.size(), 1);
     QCOMPARE(inRange.first().agent_id, 0);
 
