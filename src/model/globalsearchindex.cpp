@@ -177,6 +177,81 @@ void runInParallel(qsizetype count, const Work &work)
     WorkThreads::forEach(count, [&work](qsizetype i) { work(i); }, threads);
 }
 
+// The guests' shown names by id. The program gives ids one after the
+// other, so an array indexed by id is the common case: a look-up is one
+// read, which the build asks for ahead of its turn. A house whose ids lie
+// far apart gets a hash.
+class GuestNames
+{
+public:
+    void take(const RecordList<Guest> &guests, std::vector<QString> &&names)
+    {
+        int highest = 0;
+        bool dense = true;
+        for (const Guest &guest : guests) {
+            dense = dense && guest.id >= 0;
+            highest = std::max(highest, guest.id);
+        }
+        dense = dense && qsizetype(highest) <= 2 * guests.size() + 1024;
+        if (dense) {
+            m_dense.resize(std::size_t(highest) + 1);
+            m_known.resize(std::size_t(highest) + 1);
+        } else {
+            m_sparse.reserve(guests.size());
+        }
+        for (qsizetype i = 0; i < guests.size(); ++i) {
+            const int id = guests.at(i).id;
+            if (dense) {
+                m_dense[std::size_t(id)] = std::move(names[std::size_t(i)]);
+                m_known[std::size_t(id)] = true;
+            } else {
+                m_sparse.insert(id, std::move(names[std::size_t(i)]));
+            }
+        }
+    }
+
+    const QString *find(int id) const
+    {
+        if (m_known.empty()) {
+            const auto it = m_sparse.constFind(id);
+            return it != m_sparse.cend() ? &*it : nullptr;
+        }
+        return id >= 0 && std::size_t(id) < m_known.size() && m_known[std::size_t(id)] ? &m_dense[std::size_t(id)]
+                                                                                    : nullptr;
+    }
+    QString value(int id) const
+    {
+        const QString *name = find(id);
+        return name ? *name : QString();
+    }
+    // The name's place, so that reading it later finds it in the cache.
+    void prefetch(int id) const
+    {
+        if (id >= 0 && std::size_t(id) < m_dense.size())
+            __builtin_prefetch(&m_dense[std::size_t(id)]);
+    }
+    void prefetchText(int id) const
+    {
+        if (id >= 0 && std::size_t(id) < m_dense.size())
+            __builtin_prefetch(m_dense[std::size_t(id)].constData());
+    }
+
+private:
+    std::vector<QString> m_dense;
+    std::vector<bool> m_known;
+    QHash<int, QString> m_sparse;
+};
+
+// The texts of a record a few places ahead: the records lie in order, but
+// each text is a heap block of its own that the processor cannot foresee.
+constexpr qsizetype TextsAhead = 6;
+
+void prefetchTexts(std::initializer_list<const QString *> texts)
+{
+    for (const QString *text : texts)
+        __builtin_prefetch(text->constData());
+}
+
 QColor bookingStateColor(BookingStatus status)
 {
     switch (status) {
@@ -204,7 +279,7 @@ struct GlobalSearchIndex::Sources {
     // Each invoice's account, with its booking's payments: made when the
     // first invoice's row is.
     mutable std::optional<InvoiceAccounts> accounts;
-    QHash<int, QString> guestNames;
+    GuestNames guestNames;
     QHash<int, QString> roomNames;
     QHash<int, QString> typeNames;
     // The bookings' totals are only shown, never compared: taken from the
@@ -230,8 +305,8 @@ struct GlobalSearchIndex::Sources {
 
     const QString &bookingGuestName(const Booking &booking) const
     {
-        const auto name = guestNames.constFind(booking.guest_id);
-        return name != guestNames.cend() ? *name : unknown;
+        const QString *name = guestNames.find(booking.guest_id);
+        return name ? *name : unknown;
     }
     const QString &bookingRoomName(const Booking &booking) const
     {
@@ -243,8 +318,8 @@ struct GlobalSearchIndex::Sources {
         if (!invoice.recipient_name.isEmpty())
             return invoice.recipient_name;
         const auto guest = bookingGuest.constFind(invoice.booking_id);
-        const auto name = guest != bookingGuest.cend() ? guestNames.constFind(*guest) : guestNames.cend();
-        if (invoice.booking_id > 0 && name != guestNames.cend())
+        const QString *name = guest != bookingGuest.cend() ? guestNames.find(*guest) : nullptr;
+        if (invoice.booking_id > 0 && name)
             return *name;
         return unknown;
     }
@@ -324,9 +399,7 @@ void GlobalSearchIndex::buildFromCopies()
                 for (qsizetype i = slice * SliceSize; i < end; ++i)
                     names[std::size_t(i)] = guestDisplayName(s.guests.at(i));
             });
-        s.guestNames.reserve(guestCount);
-        for (qsizetype i = 0; i < guestCount; ++i)
-            s.guestNames.insert(s.guests.at(i).id, std::move(names[std::size_t(i)]));
+        s.guestNames.take(s.guests, std::move(names));
     }
     QSet<int> namedByBooking;
     for (const Invoice &invoice : std::as_const(s.invoices)) {
@@ -378,9 +451,15 @@ void GlobalSearchIndex::buildFromCopies()
             entry.clear();
             switch (slice.kind) {
             case GuestHit: {
+                if (i + TextsAhead < slice.end) {
+                    const Guest &ahead = s.guests.at(i + TextsAhead);
+                    prefetchTexts({&ahead.first_name, &ahead.last_name, &ahead.company_name, &ahead.email,
+                                   &ahead.city, &ahead.phone, &ahead.zip});
+                    s.guestNames.prefetchText(ahead.id);
+                }
                 const Guest &guest = s.guests.at(i);
-                const auto name = s.guestNames.constFind(guest.id);
-                entry.lowered(name != s.guestNames.cend() ? *name : noName);
+                const QString *name = s.guestNames.find(guest.id);
+                entry.lowered(name ? *name : noName);
                 entry.lowered(guest.first_name);
                 entry.lowered(guest.last_name);
                 entry.lowered(guest.company_name);
@@ -394,6 +473,15 @@ void GlobalSearchIndex::buildFromCopies()
                 break;
             }
             case BookingHit: {
+                // The guest's name in two steps: its place in the array,
+                // then, once that is read, its text.
+                if (i + 2 * TextsAhead < slice.end)
+                    s.guestNames.prefetch(s.bookings.at(i + 2 * TextsAhead).guest_id);
+                if (i + TextsAhead < slice.end) {
+                    const Booking &ahead = s.bookings.at(i + TextsAhead);
+                    s.guestNames.prefetchText(ahead.guest_id);
+                    prefetchTexts({&ahead.notes});
+                }
                 const Booking &booking = s.bookings.at(i);
                 entry.lowered(s.bookingGuestName(booking));
                 entry.lowered(s.bookingRoomName(booking));
@@ -419,6 +507,10 @@ void GlobalSearchIndex::buildFromCopies()
                 break;
             }
             default: {
+                if (i + TextsAhead < slice.end) {
+                    const Invoice &ahead = s.invoices.at(i + TextsAhead);
+                    prefetchTexts({&ahead.invoice_number, &ahead.recipient_name, &ahead.notes});
+                }
                 const Invoice &invoice = s.invoices.at(i);
                 const QString amount = QString::number(invoice.totalAmount(), 'f', 2);
                 entry.lowered(invoice.invoice_number);

@@ -27,6 +27,7 @@ private slots:
     void invoiceStates_data();
     void invoiceStates();
     void hitsOverManyPartsInOrder();
+    void guestIdsFarApart();
 
 private:
     DataStore m_store;
@@ -278,5 +279,50 @@ void TestGlobalSearchIndex::hitsOverManyPartsInOrder()
     alone.build(store, Now);
     QCOMPARE(alone.search(QStringLiteral("quendel")), hits);
 }
+
+// Guests' names are looked up by id through an array where the ids lie
+// close together, as the program gives them, and a hash where they do not.
+void TestGlobalSearchIndex::guestIdsFarApart()
+{
+    for (const int gap : {0, 900000}) {
+        DataStore store;
+        Guest near = Fixtures::namedGuest(QStringLiteral("Nora"), QStringLiteral("Nah"));
+        const int nearId = store.guestService().addGuest(near);
+        // A stay with an id of its own moves the counter the guests share.
+        Booking moved = Fixtures::stay(1, QDate(2026, 1, 1), 1);
+        moved.id = gap;
+        store.bookingService().addBooking(moved);
+        Guest far = Fixtures::namedGuest(QStringLiteral("Fritz"), QStringLiteral("Fern"));
+        const int farId = store.guestService().addGuest(far);
+        QVERIFY(gap == 0 ? farId < 10 : farId > gap);
+        for (const int guestId : {nearId, farId, farId + 1}) {
+            Booking stay = Fixtures::stay(1, QDate(2026, 7, 1), 2);
+            stay.guest_id = guestId;
+            store.bookingService().addBooking(stay);
+        }
+        GlobalSearchIndex index;
+        index.build(store, Now);
+        const auto subtitles = [&](const QString &term) {
+            QStringList found;
+            for (int position : index.search(term)) {
+                if (index.kindOf(position) == GlobalSearchIndex::BookingHit)
+                    found << index.entry(position).subtitle;
+            }
+            return found;
+        };
+        QCOMPARE(subtitles(QStringLiteral("fern")), QStringList{QStringLiteral("Fern, Fritz")});
+        QCOMPARE(subtitles(QStringLiteral("nah")), QStringList{QStringLiteral("Nah, Nora")});
+        // The stay that moved the counter has no guest, nor the last one.
+        QStringList shown;
+        const GlobalSearchIndex::Kind kind = GlobalSearchIndex::BookingHit;
+        for (int at = index.kindBegin(kind); at < index.kindEnd(kind); ++at)
+            shown << index.text(at, GlobalSearchIndex::SubtitleField);
+        QCOMPARE(shown, (QStringList{QStringLiteral("Unbekannt"), QStringLiteral("Nah, Nora"),
+                                     QStringLiteral("Fern, Fritz"), QStringLiteral("Unbekannt")}));
+        QCOMPARE(index.text(index.kindBegin(GlobalSearchIndex::GuestHit) + 1, GlobalSearchIndex::TitleField),
+                 QStringLiteral("Fern, Fritz"));
+    }
+}
+
 
 #include "TestGlobalSearchIndex.moc"
