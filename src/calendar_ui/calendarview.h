@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include "calendar_ui/barbackgrounds.h"
+#include "calendar_ui/elidableline.h"
 #include "model/booking.h"
 #include "model/recordselection.h"
 
@@ -268,6 +269,9 @@ private:
         // Per line, the least width it was found whole at in this font: it
         // stays whole at any width from there on.
         QList<int> fitsFrom;
+        // The lines measured in `font` where one had to be shortened, so
+        // that the next width shortens them without laying them out again.
+        QList<ElidableLine> measured;
         // The last widths laid out before this one, for a zoom back.
         struct Shaped {
             int width = 0;

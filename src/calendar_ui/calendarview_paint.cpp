@@ -368,7 +368,7 @@ const CalendarView::BarText &CalendarView::barStaticText(const Booking &booking,
         source = sameLines ? it->source
                            : BookingBarStyle::barText(m_dataStore, booking, settings.occupancy, settings.booking);
     const QStringList lines = source.split(QLatin1Char('\n'));
-    BarText prepared{QStaticText(), settings.font, area.width(), source, m_barTextGeneration, {}, {}};
+    BarText prepared{QStaticText(), settings.font, area.width(), source, m_barTextGeneration, {}, {}, {}};
     BarText previous;
     if (sameLines) {
         previous = it.value();
@@ -376,6 +376,7 @@ const CalendarView::BarText &CalendarView::barStaticText(const Booking &booking,
         // bar's height, not from its width.
         prepared.font = previous.font;
         prepared.fitsFrom = previous.fitsFrom;
+        prepared.measured = previous.measured;
         prepared.earlier = previous.earlier;
         prepared.earlier.append({previous.width, previous.text});
         constexpr qsizetype keptWidths = 2;
@@ -390,15 +391,20 @@ const CalendarView::BarText &CalendarView::barStaticText(const Booking &booking,
         if (fitsFont != prepared.font || prepared.fitsFrom.size() != lines.size()) {
             fitsFont = prepared.font;
             prepared.fitsFrom = QList<int>(lines.size(), std::numeric_limits<int>::max());
+            prepared.measured.clear();
         }
-        const QFontMetrics metrics(prepared.font);
+        if (prepared.measured.size() != lines.size())
+            prepared.measured = QList<ElidableLine>(lines.size());
         QStringList shown;
         for (int i = 0; i < lines.size(); ++i) {
             if (width >= prepared.fitsFrom.at(i)) {
                 shown << lines.at(i);
                 continue;
             }
-            shown << metrics.elidedText(lines.at(i), Qt::ElideRight, width);
+            ElidableLine &measured = prepared.measured[i];
+            if (measured.line() != lines.at(i))
+                measured = ElidableLine(lines.at(i), prepared.font);
+            shown << measured.elided(width);
             if (shown.last() == lines.at(i))
                 prepared.fitsFrom[i] = width;
         }
