@@ -111,8 +111,8 @@ QUELMONT_BENCH(bench_bookingrepository)
         limitedFigures(BenchTiming::busyLabel(), busyRanges);
     }
 
-    // Positions only, no copies: the calendar's path through the month
-    // buckets, on a repository of its own over a copy of the list.
+    // Positions only, grouped by month (bookingPositionsInRange), on a
+    // repository of its own over a copy of the list.
     {
         RecordList<Booking> list = store.bookings();
         int counter = 1;
