@@ -108,7 +108,7 @@ void OutputActions::printList()
         connect(radio, &QRadioButton::toggled, &dialog, rebuild);
     rebuild();
 
-    connect(printButton, &QPushButton::clicked, &dialog, [this, preview, &dialog] {
+    connect(printButton, &QPushButton::clicked, &dialog, [preview, &dialog] {
         QPrinter printer(QPrinter::HighResolution);
         // Over the list dialog, not as a window of its own.
         if (DialogPrompts::askPrint(printer, &dialog))
