@@ -4,7 +4,6 @@
 
 #include "calendar_ui/calendarview.h"
 
-#include "calendar_ui/barbackgrounds.h"
 #include "calendar_ui/bookingbarstyle.h"
 #include "model/datastore.h"
 #include "model/guestservice.h"
