@@ -2,6 +2,7 @@
 
 #include "ui/dialogbuttonwidths.h"
 #include "ui/needlessrepaints.h"
+#include "ui/standardiconcache.h"
 #include "ui/iconfont.h"
 #include "ui/themepalette.h"
 #include "ui/uiscalemanager.h"
@@ -86,6 +87,7 @@ void ThemeManager::applyStyleSheet()
     app->setPalette(palette);
     DialogButtonWidths::installForApplication();
     NeedlessRepaints::installForApplication();
+    StandardIconCache::installForApplication();
     app->setStyleSheet(styleSheet());
 }
 
