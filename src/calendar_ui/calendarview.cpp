@@ -187,8 +187,10 @@ void CalendarView::setDateRange(QDate start, int months)
         }
     }
     applyDayColumnWidth(dayColumnWidth());
-    if (countChanged)
+    if (countChanged) {
         ensureVisibleItems();
+        layOutNow();
+    }
 
     blockSignals(blocked);
     setUpdatesEnabled(updates);
@@ -546,6 +548,15 @@ void CalendarView::reloadRooms()
         m_roomRows.insert(room.id, row);
     }
     refreshBookings();
+    layOutNow();
+}
+
+void CalendarView::layOutNow()
+{
+    // New rows or days are laid out at once, scroll bars included, not in
+    // the delayed layout after the next paint: that draws the whole view a
+    // second time, one scroll bar narrower.
+    executeDelayedItemsLayout();
 }
 
 int CalendarView::rowForRoom(int roomId) const

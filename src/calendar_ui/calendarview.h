@@ -281,6 +281,7 @@ private:
     };
     // Laid out to fit a text area of the given size.
     const BarText &barStaticText(const Booking &booking, const BarPaintSettings &settings, const QSize &area);
+    void layOutNow();
     // Paints the rows first to last of the pinned room column.
     void paintRoomColumn(QPainter &painter, int w0, const QPair<int, int> &rows);
     void paintDrawPreview(QPainter &painter);

@@ -91,6 +91,7 @@ private slots:
     void birthdayMarkerOnTodaysColumn();
     void hoverShowsWhatAFreshPaintShows_data();
     void hoverShowsWhatAFreshPaintShows();
+    void aNewModelIsPaintedOnce();
 };
 
 void TestCalendarPainting::oneNightCoversExactlyOneColumn()
@@ -533,6 +534,26 @@ void TestCalendarPainting::birthdayMarkerOnTodaysColumn()
     view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
     shot = screenshot(*view);
     QCOMPARE(markerPixels(shot, 0, shot.width()), 0);
+}
+
+void TestCalendarPainting::aNewModelIsPaintedOnce()
+{
+    // More rooms than the view's height holds: the vertical scroll bar
+    // comes with the model, and the view must not be drawn a second time,
+    // one scroll bar narrower, after its first paint.
+    Model model(30);
+    model.addStay(0, rangeStart().addDays(2), rangeStart().addDays(5));
+    Model empty(0);
+    auto view = shownView(&empty.store, 800, 300);
+    QVERIFY(!view->verticalScrollBar()->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+
+    PaintedArea painted(view->viewport());
+    view->setDataStore(&model.store);
+    QTest::qWait(50);
+    QVERIFY(view->verticalScrollBar()->isVisible());
+    const QSize shown = view->viewport()->size();
+    QCOMPARE(painted.pixels, qint64(shown.width()) * shown.height());
 }
 
 QUELMONT_TEST_MAIN(TestCalendarPainting)
