@@ -2,6 +2,7 @@
 
 #include "ui/dialogbuttonwidths.h"
 #include "ui/needlessrepaints.h"
+#include "ui/plaintextdelegate.h"
 #include "ui/standardiconcache.h"
 #include "ui/iconfont.h"
 #include "ui/themepalette.h"
@@ -88,6 +89,7 @@ void ThemeManager::applyStyleSheet()
     DialogButtonWidths::installForApplication();
     NeedlessRepaints::installForApplication();
     StandardIconCache::installForApplication();
+    PlainTextDelegate::installForApplication();
     app->setStyleSheet(styleSheet());
 }
 
