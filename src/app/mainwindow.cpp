@@ -37,6 +37,7 @@
 #include "model/bookingservice.h"
 #include "model/invoiceservice.h"
 #include "ui/actionbutton.h"
+#include "ui/drawafter.h"
 #include "ui/screenfit.h"
 #include "users/user.h"
 
@@ -54,6 +55,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTreeView>
 #include "ui/messageprompt.h"
 #include "backup/cloudbackupservice.h"
 
@@ -392,6 +394,16 @@ void MainWindow::onModelReplaced(const std::shared_ptr<DataStore> &model)
         disconnect(old.get(), nullptr, this, nullptr);
     m_dataStore = model;
     connect(m_dataStore.get(), &DataStore::changed, this, &MainWindow::onModelChanged);
+    // The calendar follows the new model now and is drawn with it after
+    // the guest list has been laid out and drawn: handed over and drawn in
+    // one turn, or the two lists drawn in one, they held the window for
+    // longer than a frame, with the system's messages to it unanswered. It
+    // is drawn whole after a new model anyway; the other views keep what
+    // they marked for drawing. So for every new model, read or not.
+    if (m_calendarView) {
+        QWidget *guests = m_panels && m_panels->guestTree() ? m_panels->guestTree()->viewport() : nullptr;
+        DrawAfter::hold(m_calendarView->viewport(), guests, 250);
+    }
     if (m_localApi)
         m_localApi->setModel(m_dataStore);
     if (m_calendarView)

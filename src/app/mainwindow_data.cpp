@@ -18,7 +18,6 @@
 #include "model/guestservice.h"
 #include "onboarding/firststartflags.h"
 #include "onboarding_ui/quickstartwizard.h"
-#include "ui/drawafter.h"
 #include "ui/iconfont.h"
 #include "ui/notificationcenter.h"
 
@@ -90,19 +89,8 @@ void MainWindow::connectHouseFile()
         if (m_statusBar)
             m_statusBar->showMessage(tr("Bisherige Datendatei aufbewahrt als: %1").arg(aside), 10000);
     });
-    connect(m_houseFile, &HouseFile::takingOverLoadedModel, this, [this] {
-        showBusyMessage(true, tr("Daten werden übernommen..."));
-        // The calendar follows the new model now and is drawn with it
-        // after the guest list has been laid out and drawn: handed over and
-        // drawn in one turn, or the two lists drawn in one, they held the
-        // window for longer than a frame, with the system's messages to it
-        // unanswered. It is drawn whole after a new model anyway; the
-        // other views keep what they marked for drawing.
-        if (!m_calendarView)
-            return;
-        QWidget *guests = m_panels && m_panels->guestTree() ? m_panels->guestTree()->viewport() : nullptr;
-        DrawAfter::hold(m_calendarView->viewport(), guests, 250);
-    });
+    connect(m_houseFile, &HouseFile::takingOverLoadedModel, this,
+            [this] { showBusyMessage(true, tr("Daten werden übernommen...")); });
     connect(m_houseFile, &HouseFile::loadFinished, this, &MainWindow::onHouseFileLoaded);
     connect(m_houseFile, &HouseFile::saveFinished, this, &MainWindow::onSaveFinished);
     connect(m_houseFile, &HouseFile::linkedResyncFailed, this, [this](const QString &fileName, const QString &error) {

@@ -162,6 +162,7 @@ private slots:
     void replacingTheModelClosesRecordDialogs();
     void replacedModelOutlivesTheDialogUsingIt();
     void largeHouseHandedOverWhileTheWindowBeats();
+    void loadedHouseIsDrawnOnALaterTurn_data();
     void loadedHouseIsDrawnOnALaterTurn();
 };
 
@@ -501,8 +502,17 @@ void TestMainWindowData::replacedModelOutlivesTheDialogUsingIt()
 // The views take the loaded model over in one turn of the loop and are
 // drawn with it in a later one, so what the system sent the window in the
 // meantime is answered between the two.
+void TestMainWindowData::loadedHouseIsDrawnOnALaterTurn_data()
+{
+    QTest::addColumn<bool>("readFromFile");
+    QTest::newRow("read from the data file") << true;
+    // A restore, a new file or the demo house hands its model over directly.
+    QTest::newRow("handed over directly") << false;
+}
+
 void TestMainWindowData::loadedHouseIsDrawnOnALaterTurn()
 {
+    QFETCH(bool, readFromFile);
     writeAgedFile(dataFile(), modelJson("101"));
     QSettings().setValue(QStringLiteral("helpOverlayShown"), true);
     MainWindow window;
@@ -518,14 +528,23 @@ void TestMainWindowData::loadedHouseIsDrawnOnALaterTurn()
             order << QStringLiteral("drawn");
     });
     bool heldAtHandOver = false;
-    connect(&window.houseFile(), &HouseFile::loadFinished, &window, [&] {
+    const auto handedOver = [&] {
         heldAtHandOver = !calendar->viewport()->updatesEnabled();
         order << QStringLiteral("handed over");
         paints.arm();
         // Stands for the system's messages that came meanwhile.
         QTimer::singleShot(0, &window, [&order] { order << QStringLiteral("next turn"); });
-    });
-    window.initializeData();
+    };
+    if (readFromFile) {
+        connect(&window.houseFile(), &HouseFile::loadFinished, &window, handedOver);
+        window.initializeData();
+    } else {
+        auto model = std::make_unique<DataStore>();
+        QVERIFY(JsonPersistence::loadFromFile(*model, dataFile()));
+        window.setDataStore(std::move(model));
+        window.scheduleRefreshAllViews();
+        handedOver();
+    }
     QTRY_VERIFY(order.contains(QStringLiteral("drawn")) && order.contains(QStringLiteral("next turn")));
     QVERIFY(heldAtHandOver);
     QCOMPARE(order, (QStringList{QStringLiteral("handed over"), QStringLiteral("next turn"), QStringLiteral("drawn")}));
