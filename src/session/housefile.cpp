@@ -11,6 +11,8 @@
 #include "model/bookingservice.h"
 #include "model/datastore.h"
 #include "model/editgate.h"
+#include "model/guestservice.h"
+#include "model/loadlimits.h"
 #include "model/demodata.h"
 #include "model/referencedata.h"
 #include "persistence/jsonpersistence.h"
@@ -218,7 +220,16 @@ void HouseFile::onReadFinished()
 
 LoadedStoreResult HouseFile::loadFile(const QString &path, std::shared_ptr<const SecretCodec> codec)
 {
-    return loadStoreFromFile(path, std::move(codec));
+    LoadedStoreResult result = loadStoreFromFile(path, std::move(codec));
+    // The calendar's first frame asks for today's birthdays, the hourly
+    // notice for the week's: a pass over every guest, made here on the
+    // read's thread instead of in that frame. Should memory run out, the
+    // frame asks again.
+    if (result.ok && result.store) {
+        DataStore &store = *result.store;
+        LoadLimits::guarded([&store] { store.guestService().upcomingBirthdays(7); }, [] {});
+    }
+    return result;
 }
 
 void HouseFile::onLoadFinished()
