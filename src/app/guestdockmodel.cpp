@@ -347,8 +347,12 @@ QVariant GuestDockModel::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags GuestDockModel::flags(const QModelIndex &index) const
 {
-    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    return index.isValid() ? flags | Qt::ItemNeverHasChildren : flags;
+    return index.isValid() ? rowFlags() : QAbstractTableModel::flags(index);
+}
+
+Qt::ItemFlags GuestDockModel::rowFlags()
+{
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }
 
 QVariant GuestDockModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -374,6 +378,11 @@ GuestDockFilter::GuestDockFilter(GuestDockModel *source, QObject *parent)
     , m_source(source)
 {
     setSourceModel(source);
+}
+
+Qt::ItemFlags GuestDockFilter::flags(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this ? GuestDockModel::rowFlags() : QSortFilterProxyModel::flags(index);
 }
 
 void GuestDockFilter::setFilter(const QString &search, const QString &statusKey)

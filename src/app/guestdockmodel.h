@@ -62,6 +62,8 @@ public:
     // Rows never have children: the tree lays out tens of thousands of
     // them without asking each one for any.
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // What every row's cells allow, the same for each.
+    static Qt::ItemFlags rowFlags();
 
 private:
     void onModelChanged(const ModelChange &change);
@@ -104,6 +106,10 @@ public:
 
     // Keys: "all", "checkedIn", "checkedOut", "reserved", "cancelled".
     void setFilter(const QString &search, const QString &statusKey);
+
+    // Every row's, without a look into the source: the view asks for each
+    // of the 50,000 rows at every layout.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

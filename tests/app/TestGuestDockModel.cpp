@@ -245,6 +245,12 @@ void TestGuestDockModel::filterBySearchAndStatus()
         return names;
     };
     QCOMPARE(shown().size(), 5);
+    // The filter answers for a row's cells as the list itself does.
+    for (int column = 0; column < filter.columnCount(); ++column) {
+        const QModelIndex cell = filter.index(2, column);
+        QCOMPARE(filter.flags(cell), model.flags(filter.mapToSource(cell)));
+    }
+    QCOMPARE(filter.flags(QModelIndex()), model.flags(QModelIndex()));
     filter.setFilter(QStringLiteral("N"), QStringLiteral("all"));
     QCOMPARE(shown(), (QStringList{"Berg, Anna", "Dorn, Carl", "Fink, Eva", "Hahn, Gerd", "Jung, Ida"}));
     filter.setFilter(QStringLiteral("ER"), QStringLiteral("all"));
