@@ -7,6 +7,7 @@
 #include "ui/thememanager.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -14,6 +15,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
+
+#include <typeinfo>
 
 namespace {
 
@@ -224,6 +227,17 @@ void TestPlainTextDelegate::everyViewWithQtsDelegateGetsOne()
     QCOMPARE(ownDelegate.itemDelegate(), static_cast<QAbstractItemDelegate *>(kept));
     unshown.ensurePolished();
     QVERIFY(qobject_cast<PlainTextDelegate *>(unshown.itemDelegate()));
+
+    // A combo box's list keeps the combo's own items, also once shown.
+    QComboBox combo;
+    combo.addItems({QStringLiteral("pro Nacht"), QStringLiteral("pro Person")});
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    combo.showPopup();
+    QTRY_VERIFY(combo.view()->isVisible());
+    QVERIFY(!qobject_cast<PlainTextDelegate *>(combo.view()->itemDelegate()));
+    QVERIFY(typeid(*combo.view()->itemDelegate()) != typeid(QStyledItemDelegate));
+    combo.hidePopup();
 }
 
 QUELMONT_TEST_MAIN(TestPlainTextDelegate)
