@@ -106,6 +106,8 @@ const PlainTextDelegate::Line &PlainTextDelegate::line(const QString &text, int 
     Line made;
     const QString elided = QFontMetrics(option.font).elidedText(text, option.textElideMode, width);
     made.cut = elided != text;
+    const QFontMetricsF metrics(option.font);
+    made.height = int(std::ceil(metrics.ascent() + metrics.descent()));
     made.text.setText(elided);
     made.text.setTextFormat(Qt::PlainText);
     made.text.setPerformanceHint(QStaticText::AggressiveCaching);
@@ -146,10 +148,8 @@ void PlainTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if (!kept)
         return;
     const QStaticText &shown = kept->text;
-    const QFontMetricsF metrics(cell.font);
-    const int height = int(std::ceil(metrics.ascent() + metrics.descent()));
     const QRect lineRect = QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment & Qt::AlignVertical_Mask,
-                                               QSize(textRect.width(), height), textRect);
+                                               QSize(textRect.width(), kept->height), textRect);
     qreal x = textRect.x();
     const Qt::Alignment across = cell.displayAlignment & Qt::AlignHorizontal_Mask;
     if (across == Qt::AlignRight)

@@ -52,6 +52,7 @@ private:
     struct Line {
         QStaticText text;
         bool cut = false; // elided to fit
+        int height = 0;   // of the line in its font, as the style centres it
     };
 
     static bool isPlainLine(const QStyleOptionViewItem &option);
