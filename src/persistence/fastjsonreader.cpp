@@ -816,22 +816,28 @@ struct BlockBits {
 
     explicit BlockBits(const char *at)
     {
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i slash = _mm_set1_epi8('\\');
-        const __m128i brace = _mm_set1_epi8('{');
-        const __m128i bracket = _mm_set1_epi8('[');
-        const __m128i closeBrace = _mm_set1_epi8('}');
-        const __m128i closeBracket = _mm_set1_epi8(']');
-        const __m128i zero = _mm_setzero_si128();
-        for (int i = 0; i < 4; ++i) {
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 16 * i));
-            const auto bits = [i](__m128i hit) { return quint64(quint32(_mm_movemask_epi8(hit))) << (16 * i); };
-            quotes |= bits(_mm_cmpeq_epi8(b, quote));
-            slashes |= bits(_mm_cmpeq_epi8(b, slash));
-            opens |= bits(_mm_or_si128(_mm_cmpeq_epi8(b, brace), _mm_cmpeq_epi8(b, bracket)));
-            closes |= bits(_mm_or_si128(_mm_cmpeq_epi8(b, closeBrace), _mm_cmpeq_epi8(b, closeBracket)));
-            zeros |= bits(_mm_cmpeq_epi8(b, zero));
-        }
+        // Four parts, each with its shift known when compiled.
+        part<0>(at);
+        part<1>(at);
+        part<2>(at);
+        part<3>(at);
+    }
+
+private:
+    template<int i>
+    void part(const char *at)
+    {
+        // '[' and '{' differ in one bit only, as do ']' and '}': one
+        // comparison each, with that bit set.
+        const __m128i caseBit = _mm_set1_epi8(0x20);
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 16 * i));
+        const __m128i folded = _mm_or_si128(b, caseBit);
+        const auto bits = [](__m128i hit) { return quint64(quint32(_mm_movemask_epi8(hit))) << (16 * i); };
+        quotes |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')));
+        slashes |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('\\')));
+        opens |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')));
+        closes |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('}')));
+        zeros |= bits(_mm_cmpeq_epi8(b, _mm_setzero_si128()));
     }
 };
 #endif
