@@ -208,6 +208,7 @@ QUELMONT_BENCH(bench_booking_editor)
     const BenchHome home;
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    BenchHome::asADeskInUse();
 
     auto owned = std::make_unique<DataStore>();
     DataStore *model = owned.get();

@@ -63,6 +63,7 @@ QUELMONT_BENCH(bench_export_bulk)
     const BenchHome home;
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    BenchHome::asADeskInUse();
     const QString csvPath = home.filePath(QStringLiteral("buchungen.csv"));
 
     auto owned = std::make_unique<DataStore>();

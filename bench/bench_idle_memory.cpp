@@ -270,6 +270,7 @@ QUELMONT_BENCH(bench_idle_memory)
 
     const BenchHome home;
     Startup::configureApplication(app);
+    BenchHome::asADeskInUse();
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dataDir);
     const QString dataFile = dataDir + QStringLiteral("/quelmon_data.json");

@@ -274,6 +274,7 @@ QUELMONT_BENCH(bench_start)
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName(QStringLiteral("Quelmont"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quelmont"));
+    BenchHome::asADeskInUse();
 
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dataDir);

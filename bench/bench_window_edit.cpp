@@ -256,6 +256,7 @@ QUELMONT_BENCH(bench_window_edit)
     const BenchHome home;
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    BenchHome::asADeskInUse();
 
     auto owned = std::make_unique<DataStore>();
     DataStore *model = owned.get();
