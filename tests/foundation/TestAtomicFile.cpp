@@ -13,6 +13,7 @@
 #include "fulldevice.h"
 
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -39,6 +40,8 @@ private slots:
     void failedWriteNamesTheCause();
     void sizeLimitKeepsOldContentAndSaysWhy();
     void producerThatGivesUpKeepsOldFile();
+    void largeStreamedFile_data();
+    void largeStreamedFile();
 };
 
 void TestAtomicFile::newFileAndFolderAreOwnerOnly_data()
@@ -151,6 +154,59 @@ void TestAtomicFile::producerThatGivesUpKeepsOldFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.json")});
+}
+
+void TestAtomicFile::largeStreamedFile_data()
+{
+    QTest::addColumn<qint64>("sizeLimit");
+    // Written in pieces past the points where the disk is started on what
+    // the file holds so far: all of it arrives, and a limit met after those
+    // points still keeps the old file and names itself.
+    QTest::newRow("whole") << qint64(0);
+    QTest::newRow("cut off by a size limit") << qint64(20 << 20);
+}
+
+void TestAtomicFile::largeStreamedFile()
+{
+    QFETCH(qint64, sizeLimit);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.json"));
+    QVERIFY(AtomicFile::write(path, "old"));
+    QByteArray content;
+    for (int i = 0; content.size() < (30 << 20) + 7; ++i)
+        content += QByteArray::number(i) + ',';
+
+    QString error;
+    bool written = false;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (sizeLimit > 0) {
+            limit.emplace(sizeLimit);
+            QVERIFY(limit->isActive());
+        }
+        written = AtomicFile::writeStreamed(
+            path,
+            [&content](QIODevice &device, QString *reason) {
+                // Pieces of an odd size, as a serialiser hands them over.
+                for (qsizetype at = 0; at < content.size(); at += 777777) {
+                    if (!AtomicFile::writeAll(device, content.mid(at, 777777), reason))
+                        return false;
+                }
+                return true;
+            },
+            &error);
+    }
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (sizeLimit > 0) {
+        QVERIFY(!written);
+        QVERIFY2(error.contains(QStringLiteral("erlaubte Dateigröße")), qPrintable(error));
+        QCOMPARE(file.readAll(), QByteArray("old"));
+    } else {
+        QVERIFY2(written, qPrintable(error));
+        QVERIFY(file.readAll() == content);
+    }
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestAtomicFile)
