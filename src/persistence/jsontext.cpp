@@ -16,19 +16,28 @@ namespace {
 // save appends hundreds of millions of short pieces, and QByteArray's own
 // append goes through its general insert for each. Grown to twice its
 // room at least, so that the pieces cost linear time.
+// The new size is set as resize() sets it, with its closing zero, but
+// here in line: resize() is a call into Qt for every piece.
+void setSize(QByteArray &out, qsizetype size)
+{
+    QByteArray::DataPointer &d = out.data_ptr();
+    d.size = size;
+    d.data()[size] = '\0';
+}
+
 char *tail(QByteArray &out, qsizetype n)
 {
     const qsizetype size = out.size();
-    if (out.capacity() - size < n)
+    if (out.data_ptr().needsDetach() || out.data_ptr().freeSpaceAtEnd() < n)
         out.reserve(std::max(size + n, 2 * out.capacity()));
-    out.resize(size + n);
-    return out.data() + size;
+    setSize(out, size + n);
+    return out.data_ptr().data() + size;
 }
 
 // Gives back what tail() took beyond `end`.
 void trimTo(QByteArray &out, const char *end)
 {
-    out.resize(end - out.constData());
+    setSize(out, end - out.constData());
 }
 
 void put(QByteArray &out, const char *text, qsizetype n)

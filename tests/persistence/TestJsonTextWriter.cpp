@@ -64,15 +64,23 @@ void TestJsonTextWriter::strings()
 
 void TestJsonTextWriter::stringsAfterText()
 {
-    // Written on to what is there, through however many growths.
+    // Written on to what is there, through however many growths; a copy
+    // of the text taken before, which shares its room, keeps what it had.
     QByteArray out("[", 1);
+    out.reserve(1 << 16);
+    const QByteArray before = out;
     QByteArray expected = out;
     for (int i = 0; i < 2000; ++i) {
         const QString text = QStringLiteral("Gast %1 \"ä\"").arg(i);
         JsonText::appendString(out, text);
         expected += "\"Gast " + QByteArray::number(i) + " \\\"\xc3\xa4\\\"\"";
     }
+    // And one more text written on to another copy of that room.
+    QByteArray other = before;
+    JsonText::appendString(other, u"Z");
+    QCOMPARE(other, QByteArray("[\"Z\""));
     QCOMPARE(out, expected);
+    QCOMPARE(before, QByteArray("["));
 }
 
 void TestJsonTextWriter::numbers_data()
