@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Room for `n` more bytes at the end of `out`, which now counts them: a
@@ -18,18 +22,24 @@ namespace {
 // room at least, so that the pieces cost linear time.
 // The new size is set as resize() sets it, with its closing zero, but
 // here in line: resize() is a call into Qt for every piece.
-void setSize(QByteArray &out, qsizetype size)
+Q_ALWAYS_INLINE void setSize(QByteArray &out, qsizetype size)
 {
     QByteArray::DataPointer &d = out.data_ptr();
     d.size = size;
     d.data()[size] = '\0';
 }
 
-char *tail(QByteArray &out, qsizetype n)
+Q_NEVER_INLINE void grow(QByteArray &out, qsizetype n)
 {
+    out.reserve(std::max(out.size() + n, 2 * out.capacity()));
+}
+
+Q_ALWAYS_INLINE char *tail(QByteArray &out, qsizetype n)
+{
+    QByteArray::DataPointer &d = out.data_ptr();
+    if (Q_UNLIKELY(d.needsDetach() || d.freeSpaceAtEnd() < n))
+        grow(out, n);
     const qsizetype size = out.size();
-    if (out.data_ptr().needsDetach() || out.data_ptr().freeSpaceAtEnd() < n)
-        out.reserve(std::max(size + n, 2 * out.capacity()));
     setSize(out, size + n);
     return out.data_ptr().data() + size;
 }
@@ -126,6 +136,26 @@ void appendString(QByteArray &out, QStringView text)
             *at++ = '"';
         first = false;
         while (from != stop) {
+#ifdef __SSE2__
+            // Eight units at a time while all are printable ASCII without
+            // a quote or backslash, written as they are. Compared as
+            // signed, a unit from 0x8000 on is below the space too.
+            while (stop - from >= 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+                const __m128i special = _mm_or_si128(
+                    _mm_or_si128(_mm_cmplt_epi16(units, _mm_set1_epi16(0x20)),
+                                 _mm_cmpgt_epi16(units, _mm_set1_epi16(0x7f))),
+                    _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')),
+                                 _mm_cmpeq_epi16(units, _mm_set1_epi16('\\'))));
+                if (_mm_movemask_epi8(special) != 0)
+                    break;
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(at), _mm_packus_epi16(units, units));
+                at += 8;
+                from += 8;
+            }
+            if (from == stop)
+                break;
+#endif
             const char16_t unit = *from++;
             if (unit < 0x80) {
                 at = asciiAt(at, unit);

@@ -45,6 +45,21 @@ void TestJsonTextWriter::strings_data()
                                                 << "\"" + QByteArray(4095, 'a') + "\xf0\x9f\x98\x80\"";
     QTest::newRow("lone surrogate at a piece's edge") << QString(4095, QLatin1Char('a')) + QChar(0xd800) + QLatin1Char('b')
                                                       << "\"" + QByteArray(4095, 'a') + "\\ud800b\"";
+    // Eight plain units are written at once: each kind of unit at each
+    // place of eight, and a pair across two eights.
+    QString every;
+    QByteArray everyJson = "\"";
+    const QList<QPair<QString, QByteArray>> kinds = {
+        {QStringLiteral("\""), "\\\""}, {QStringLiteral("\\"), "\\\\"}, {QStringLiteral("\n"), "\\n"},
+        {QString(QChar(0x1f)), "\\u001f"}, {QString(QChar(0x7f)), "\x7f"}, {QString(QChar(0xe9)), "\xc3\xa9"},
+        {QString(QChar(0x20ac)), "\xe2\x82\xac"}, {QString::fromUcs4(U"\U0001F600"), "\xf0\x9f\x98\x80"}};
+    for (const auto &[unit, json] : kinds) {
+        for (int place = 0; place < 9; ++place) {
+            every += QString(place, QLatin1Char('a')) + unit + QStringLiteral("bcdefghij");
+            everyJson += QByteArray(place, 'a') + json + "bcdefghij";
+        }
+    }
+    QTest::newRow("every unit at every place of eight") << every << everyJson + "\"";
     QTest::newRow("escapes across pieces") << QString(9000, QLatin1Char('\n'))
                                            << "\"" + QByteArray("\\n").repeated(9000) + "\"";
 }
