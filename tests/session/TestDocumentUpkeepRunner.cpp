@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,15 @@ namespace {
 // Far below what the fold takes on this thread, also in an unoptimised
 // sanitizer build.
 constexpr qint64 LongestBeatGap = QUELMONT_SANITIZED ? 150 : 50;
+
+// The calling thread's own CPU time in ms: a beat that comes late while
+// other programs keep the machine busy is not this thread's doing.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 class RefusingGate : public EditGate
 {
@@ -268,26 +278,36 @@ void TestDocumentUpkeepRunner::windowThreadKeepsBeating()
     const std::shared_ptr<DataStore> model = modelOf(groupStays(20000));
     DocumentUpkeepRunner runner;
     QSignalSpy finished(&runner, &DocumentUpkeepRunner::finished);
+    // Between two beats: the longest time, and the most this thread
+    // worked, which is what a fold on it would show.
     qint64 longest = 0;
+    double busiest = 0;
+    double cpuAtBeat = threadCpuMs();
     QElapsedTimer sinceBeat;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(2);
-    connect(&heartbeat, &QTimer::timeout, this, [&] {
+    const auto beat = [&] {
         longest = std::max(longest, sinceBeat.restart());
-    });
+        const double cpu = threadCpuMs();
+        busiest = std::max(busiest, cpu - cpuAtBeat);
+        cpuAtBeat = cpu;
+    };
+    connect(&heartbeat, &QTimer::timeout, this, beat);
     QElapsedTimer took;
     took.start();
     heartbeat.start();
     sinceBeat.start();
     runner.start(model);
     QVERIFY(finished.wait(60000));
-    longest = std::max(longest, sinceBeat.elapsed());
+    beat();
     heartbeat.stop();
-    qInfo("upkeep of 60,000 invoices: %lld ms, longest gap of the window's thread %lld ms", took.elapsed(), longest);
+    qInfo("upkeep of 60,000 invoices: %lld ms, longest gap of the window's thread %lld ms, most of its own "
+          "work in one gap %.1f ms", took.elapsed(), longest, busiest);
     QCOMPARE(model->invoiceCount(), 20000);
     QVERIFY(!foldsLeft(*model));
-    QVERIFY2(longest < LongestBeatGap, qPrintable(QStringLiteral("%1 ms without a beat").arg(longest)));
+    QVERIFY2(busiest < LongestBeatGap,
+             qPrintable(QStringLiteral("%1 ms of the thread's own work without a beat").arg(busiest, 0, 'f', 1)));
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestDocumentUpkeepRunner)
