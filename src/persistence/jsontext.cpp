@@ -16,12 +16,8 @@
 
 namespace {
 
-// Room for `n` more bytes at the end of `out`, which now counts them: a
-// save appends hundreds of millions of short pieces, and QByteArray's own
-// append goes through its general insert for each. Grown to twice its
-// room at least, so that the pieces cost linear time.
-// The new size is set as resize() sets it, with its closing zero, but
-// here in line: resize() is a call into Qt for every piece.
+// The size set as resize() sets it, with its closing zero, but in line:
+// resize() is a call into Qt, once for every piece.
 Q_ALWAYS_INLINE void setSize(QByteArray &out, qsizetype size)
 {
     QByteArray::DataPointer &d = out.data_ptr();
@@ -29,11 +25,16 @@ Q_ALWAYS_INLINE void setSize(QByteArray &out, qsizetype size)
     d.data()[size] = '\0';
 }
 
+// Grown to twice its room at least, so that the pieces cost linear time;
+// a text that shares its room with a copy gets its own.
 Q_NEVER_INLINE void grow(QByteArray &out, qsizetype n)
 {
     out.reserve(std::max(out.size() + n, 2 * out.capacity()));
 }
 
+// Room for `n` more bytes at the end of `out`, which now counts them: a
+// save appends hundreds of millions of short pieces, and QByteArray's own
+// append goes through its general insert for each.
 Q_ALWAYS_INLINE char *tail(QByteArray &out, qsizetype n)
 {
     QByteArray::DataPointer &d = out.data_ptr();
