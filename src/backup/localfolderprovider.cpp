@@ -4,6 +4,7 @@
 #include "backup/backupnames.h"
 #include "backup/chunkedcopy.h"
 #include "foundation/fileerrortext.h"
+#include "foundation/writebehind.h"
 #include "settings/cloudbackupkeys.h"
 
 #include <QCoreApplication>
@@ -53,18 +54,9 @@ CopyResult copyFile(const QString &sourcePath, const QString &destinationPath,
     // are copied, and every few dozen are synced meanwhile, so the save
     // file's sync at the end has little left to do.
     BackgroundSync background(destination.handle());
-    constexpr qint64 writeBehind = qint64(8) << 20;
-    qint64 handedOver = 0;
+    WriteBehind behind;
     const auto copiedSoFar = [&](qint64 done, qint64 total) {
-#ifdef Q_OS_LINUX
-        if (done - handedOver >= writeBehind || done == total) {
-            // Only a hint: where it is refused, the sync at the end does it all.
-            const int before = errno;
-            ::sync_file_range(destination.handle(), handedOver, done - handedOver, SYNC_FILE_RANGE_WRITE);
-            errno = before;
-            handedOver = done;
-        }
-#endif
+        behind.written(destination.handle(), done, done == total);
         background.written(done);
         if (progress)
             progress(done, total);

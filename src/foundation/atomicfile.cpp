@@ -2,6 +2,7 @@
 
 #include "foundation/fileerrortext.h"
 #include "foundation/privatefiles.h"
+#include "foundation/writebehind.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -28,9 +29,7 @@
 
 namespace {
 
-// A save file that has the disk start on what it holds every 8 MiB while
-// the rest is still being made: the sync of the commit then waits for the
-// last pieces, not for the whole file.
+// A save file that has the disk start on what it holds as it goes.
 class WriteBackSaveFile : public QSaveFile
 {
 public:
@@ -40,26 +39,16 @@ protected:
     qint64 writeData(const char *data, qint64 length) override
     {
         const qint64 written = QSaveFile::writeData(data, length);
-#ifdef Q_OS_LINUX
         if (written > 0) {
             m_written += written;
-            if (m_written - m_started >= kPiece && handle() >= 0) {
-                // Only a start: whether it all reached the disk is for the
-                // commit's sync to say. The write's errno stays as it was.
-                const int code = errno;
-                ::sync_file_range(handle(), m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
-                errno = code;
-                m_started = m_written;
-            }
+            m_behind.written(handle(), m_written);
         }
-#endif
         return written;
     }
 
 private:
-    static constexpr qint64 kPiece = 8 << 20;
     qint64 m_written = 0;
-    qint64 m_started = 0;
+    WriteBehind m_behind;
 };
 
 // The errors that mean the medium has no room for the bytes; only these

@@ -2,6 +2,7 @@
 
 #include "foundation/atomicfile.h"
 #include "foundation/fileerrortext.h"
+#include "foundation/writebehind.h"
 #include "persistence/jsonoutline.h"
 #include "persistence/jsonpersistence.h"
 
@@ -29,25 +30,6 @@ namespace {
 
 const int kDefaultKeepCount = 10;
 const qint64 kDefaultIntervalMs = 300000;
-
-// Pieces are handed over in MiB; the disk is started every 8 of them.
-const qint64 kWriteBackBytes = 8 << 20;
-
-// The disk starts on what is written while the rest is still copied and
-// summed, so that the sync at the end has little left to wait for.
-void startWriteBack(QIODevice &out, qint64 written)
-{
-#ifdef Q_OS_LINUX
-    const qint64 every = kWriteBackBytes;
-    if (written % every != 0)
-        return;
-    if (const auto *file = qobject_cast<QFileDevice *>(&out); file && file->handle() >= 0)
-        ::sync_file_range(file->handle(), written - every, every, SYNC_FILE_RANGE_WRITE);
-#else
-    Q_UNUSED(out);
-    Q_UNUSED(written);
-#endif
-}
 
 BackupRotation::ReadBackHook &readBackHook()
 {
@@ -91,8 +73,10 @@ Unnamed copyUnnamed(QFile &source, const WrittenBytes &written, const QString &f
     };
     loff_t from = 0;
     loff_t to = 0;
+    // In pieces of the write-behind's size, the disk started on each.
+    WriteBehind behind;
     for (;;) {
-        const ssize_t copied = ::copy_file_range(source.handle(), &from, out, &to, size_t(kWriteBackBytes), 0);
+        const ssize_t copied = ::copy_file_range(source.handle(), &from, out, &to, size_t(WriteBehind::kPiece), 0);
         if (copied < 0) {
             const int code = errno;
             if (code == EINTR)
@@ -103,8 +87,9 @@ Unnamed copyUnnamed(QFile &source, const WrittenBytes &written, const QString &f
         }
         if (copied == 0)
             break;
-        ::sync_file_range(out, to - copied, copied, SYNC_FILE_RANGE_WRITE);
+        behind.written(out, to);
     }
+    behind.written(out, to, true);
 
     if (const BackupRotation::ReadBackHook &hook = readBackHook())
         hook(linked);
@@ -372,9 +357,8 @@ BackupRotation::Result BackupRotation::writeBackupCopy(const QString &savedFile,
         bool written = true;
         const auto take = [&](const char *data, qint64 length) {
             copied.add(data, length);
+            // The writer starts the disk on what it holds as it goes.
             written = AtomicFile::writeAll(out, QByteArray::fromRawData(data, length), why);
-            if (written)
-                startWriteBack(out, copied.size);
             return written;
         };
         QString reason;
