@@ -8,7 +8,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QSet>
-#include <QStaticText>
 #include "model/modelchange.h"
 
 #include <QTableWidget>
@@ -261,7 +260,7 @@ private:
     void paintBooking(QPainter &painter, const Booking &booking, const QRect &cells, bool hovered, bool selected,
                       const BarPaintSettings &settings);
     struct BarText {
-        QStaticText text;
+        StackedLines text;
         QFont font; // the bar font, made smaller where the lines would not fit
         int width = 0; // the width its lines were shortened to
         QString source; // the lines before shortening
@@ -269,13 +268,13 @@ private:
         // Per line, the least width it was found whole at in this font: it
         // stays whole at any width from there on.
         QList<int> fitsFrom;
-        // The lines measured in `font` where one had to be shortened, so
-        // that the next width shortens them without laying them out again.
+        // The lines shaped in `font`, so that the next width shortens them
+        // and cuts their glyphs without laying them out again.
         QList<ElidableLine> measured;
-        // The last widths laid out before this one, for a zoom back.
+        // The last widths cut before this one, for a zoom back.
         struct Shaped {
             int width = 0;
-            QStaticText text;
+            StackedLines text;
         };
         QList<Shaped> earlier;
     };

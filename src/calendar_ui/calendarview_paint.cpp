@@ -15,7 +15,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStaticText>
 
 #include <algorithm>
 #include <limits>
@@ -298,7 +297,7 @@ void CalendarView::paintBooking(QPainter &painter, const Booking &booking, const
         // in a lower bar the margin shrinks first, then the font.
         const QSize fit(int(bar.width()) - 16, int(bar.height()) - 2 * MinBarTextInset);
         const BarText &text = barStaticText(booking, settings, fit);
-        const qreal inset = qBound(qreal(MinBarTextInset), (bar.height() - text.text.size().height()) / 2,
+        const qreal inset = qBound(qreal(MinBarTextInset), (bar.height() - text.text.size.height()) / 2,
                                    qreal(BarTextInset));
         const QRectF textRect = bar.adjusted(8, inset, -8, -inset);
         // The bar's saved state is restored below, clip included.
@@ -307,15 +306,17 @@ void CalendarView::paintBooking(QPainter &painter, const Booking &booking, const
         painter.setClipRect(clip.adjusted(0, 0, 1, 1), Qt::IntersectClip);
         painter.setFont(text.font);
         painter.setPen(QColor(0, 0, 0, 120));
-        painter.drawStaticText(textRect.topLeft() + QPointF(1, 1), text.text);
+        for (const QGlyphRun &glyphs : text.text.glyphs)
+            painter.drawGlyphRun(textRect.topLeft() + QPointF(1, 1), glyphs);
         painter.setClipRect(clip, Qt::IntersectClip);
         painter.setPen(Qt::white);
-        painter.drawStaticText(textRect.topLeft(), text.text);
+        for (const QGlyphRun &glyphs : text.text.glyphs)
+            painter.drawGlyphRun(textRect.topLeft(), glyphs);
         if (bar.height() > 45) {
             // Only where it leaves the lines whole: below them or beside them.
             const QString price = BookingBarStyle::priceText(m_dataStore, booking);
             const QFontMetricsF metrics(text.font);
-            const QSizeF lines = text.text.size();
+            const QSizeF lines = text.text.size;
             const bool below = lines.height() + metrics.height() <= textRect.height();
             const bool beside = lines.width() + metrics.horizontalAdvance(price) + 8 <= textRect.width();
             if (below || beside)
@@ -330,8 +331,8 @@ const CalendarView::BarText &CalendarView::barStaticText(const Booking &booking,
 {
     // Laid out once per booking while the cache lasts; hovering and
     // scrolling only place it again. A new width (a zoom step, a bar
-    // under the room column) shortens the lines again, and lays them out
-    // again only where that shows something else.
+    // under the room column) shortens the lines again and cuts their
+    // glyphs to match, without shaping them again.
     if (m_barTextFont != settings.font || m_barTextHeight != area.height()) {
         m_barTexts.clear();
         m_barTextFont = settings.font;
@@ -339,7 +340,7 @@ const CalendarView::BarText &CalendarView::barStaticText(const Booking &booking,
     }
     auto it = m_barTexts.find(booking.id);
     // Since the cache was refilled, the booking, its guest or the settings
-    // may have changed: the lines are made again, laid out again only when
+    // may have changed: the lines are made again, shaped again only when
     // they differ.
     QString source;
     if (it != m_barTexts.end() && it->generation != m_barTextGeneration) {
@@ -367,7 +368,7 @@ const CalendarView::BarText &CalendarView::barStaticText(const Booking &booking,
         source = sameLines ? it->source
                            : BookingBarStyle::barText(m_dataStore, booking, settings.occupancy, settings.booking);
     const QStringList lines = source.split(QLatin1Char('\n'));
-    BarText prepared{QStaticText(), settings.font, area.width(), source, m_barTextGeneration, {}, {}, {}};
+    BarText prepared{StackedLines(), settings.font, area.width(), source, m_barTextGeneration, {}, {}, {}};
     BarText previous;
     if (sameLines) {
         previous = it.value();
@@ -396,29 +397,31 @@ const CalendarView::BarText &CalendarView::barStaticText(const Booking &booking,
             prepared.measured = QList<ElidableLine>(lines.size());
         QStringList shown;
         for (int i = 0; i < lines.size(); ++i) {
+            ElidableLine &measured = prepared.measured[i];
+            if (measured.line() != lines.at(i))
+                measured = ElidableLine(lines.at(i), prepared.font);
             if (width >= prepared.fitsFrom.at(i)) {
                 shown << lines.at(i);
                 continue;
             }
-            ElidableLine &measured = prepared.measured[i];
-            if (measured.line() != lines.at(i))
-                measured = ElidableLine(lines.at(i), prepared.font);
             shown << measured.elided(width);
             if (shown.last() == lines.at(i))
                 prepared.fitsFrom[i] = width;
         }
-        const QString text = shown.join(QChar::LineSeparator);
-        if (sameLines && previous.font == prepared.font && previous.text.text() == text) {
+        if (sameLines && previous.font == prepared.font && previous.text.text == shown.join(QChar::LineSeparator)) {
             prepared.text = previous.text;
             return;
         }
-        prepared.text = QStaticText(text);
-        prepared.text.setTextFormat(Qt::PlainText);
-        prepared.text.setPerformanceHint(QStaticText::AggressiveCaching);
-        prepared.text.prepare(QTransform(), prepared.font);
+        QList<ElidableLine::Shown> glyphs;
+        QList<qreal> heights;
+        for (const ElidableLine &measured : std::as_const(prepared.measured)) {
+            glyphs << measured.shown(width);
+            heights << measured.height();
+        }
+        prepared.text = StackedLines::of(glyphs, heights);
     };
     layOut();
-    while (prepared.text.size().height() > area.height() && prepared.font.pointSize() > MinBarFontPointSize) {
+    while (prepared.text.size.height() > area.height() && prepared.font.pointSize() > MinBarFontPointSize) {
         prepared.font.setPointSize(prepared.font.pointSize() - 1);
         layOut();
     }
