@@ -14,7 +14,9 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QScrollBar>
+#include <QStaticText>
 
 #include <algorithm>
 #include <limits>
@@ -305,13 +307,24 @@ void CalendarView::paintBooking(QPainter &painter, const Booking &booking, const
         const QRect clip = textRect.toAlignedRect();
         painter.setClipRect(clip.adjusted(0, 0, 1, 1), Qt::IntersectClip);
         painter.setFont(text.font);
+        // Glyphs carry no text: a painter that keeps the text (a recording,
+        // a PDF) is given the lines as text.
+        const bool keepsText = !painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster;
+        const auto drawLines = [&](const QPointF &at) {
+            if (keepsText) {
+                QStaticText lines(text.text.text);
+                lines.setTextFormat(Qt::PlainText);
+                painter.drawStaticText(at, lines);
+                return;
+            }
+            for (const QGlyphRun &glyphs : text.text.glyphs)
+                painter.drawGlyphRun(at, glyphs);
+        };
         painter.setPen(QColor(0, 0, 0, 120));
-        for (const QGlyphRun &glyphs : text.text.glyphs)
-            painter.drawGlyphRun(textRect.topLeft() + QPointF(1, 1), glyphs);
+        drawLines(textRect.topLeft() + QPointF(1, 1));
         painter.setClipRect(clip, Qt::IntersectClip);
         painter.setPen(Qt::white);
-        for (const QGlyphRun &glyphs : text.text.glyphs)
-            painter.drawGlyphRun(textRect.topLeft(), glyphs);
+        drawLines(textRect.topLeft());
         if (bar.height() > 45) {
             // Only where it leaves the lines whole: below them or beside them.
             const QString price = BookingBarStyle::priceText(m_dataStore, booking);
