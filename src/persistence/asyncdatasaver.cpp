@@ -84,6 +84,42 @@ void lowerThisThreadsCpuPriority()
 #endif
 }
 
+// Passes the writer's text on until the save is stopped; from then on each
+// write fails, so that the writer gives up and the save file is dropped.
+class StoppableDevice : public QIODevice
+{
+public:
+    StoppableDevice(QIODevice &target, const std::atomic<bool> &stop)
+        : m_target(target)
+        , m_stop(stop)
+        , m_targetText(target.isTextModeEnabled())
+    {
+        m_target.setTextModeEnabled(false);
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered | (m_targetText ? QIODevice::Text : QIODevice::NotOpen));
+    }
+    ~StoppableDevice() override { m_target.setTextModeEnabled(m_targetText); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (m_stop.load(std::memory_order_relaxed)) {
+            setErrorString(QStringLiteral("stopped"));
+            return -1;
+        }
+        const qint64 written = m_target.write(data, length);
+        if (written < 0)
+            setErrorString(m_target.errorString());
+        return written;
+    }
+
+private:
+    QIODevice &m_target;
+    const std::atomic<bool> &m_stop;
+    const bool m_targetText;
+};
+
 } // namespace
 
 // The worker stays alive between saves; a fresh thread per save would
@@ -136,12 +172,22 @@ bool AsyncDataSaver::queueLocked(quint64 id, std::shared_ptr<const DataStore> st
         // copy asked for by either is still made.
         task.covered = waiting.covered;
         task.covered << waiting.id;
+        task.replacesStopped = waiting.replacesStopped;
         if (waiting.request.withBackup && !task.request.withBackup) {
             task.request.withBackup = true;
             task.request.backupFolder = waiting.request.backupFolder;
             task.request.backupLimit = waiting.request.backupLimit;
         }
         waiting = std::move(task);
+        return true;
+    }
+    // The file being written gets a newer snapshot: the write in progress
+    // is stopped and this one starts in its place.
+    if (m_running && !m_stoppablePath.isEmpty() && m_stoppablePath == request.targetPath) {
+        task.replacesStopped = true;
+        m_stoppablePath.clear();
+        m_queue << std::move(task);
+        m_stop.store(true, std::memory_order_relaxed);
         return true;
     }
     m_queue << std::move(task);
@@ -166,6 +212,9 @@ void AsyncDataSaver::startNextLocked()
             refuse(refused.id, refused.request, refused.covered);
             continue;
         }
+        // Set before the worker can start writing.
+        m_stop.store(false, std::memory_order_relaxed);
+        m_stoppablePath = m_current.replacesStopped ? QString() : m_current.request.targetPath;
         // The worker waits for the lock before it can end the task.
         WorkerPool::TaskHandle task;
         // Without the memory to hand the write to the worker, it is refused.
@@ -273,7 +322,9 @@ void AsyncDataSaver::runTask()
     // place: the data file and its backups are as they were, and the
     // program goes on with the model in memory.
     Outcome outcome = LoadLimits::guarded(
-        [this] { return writeNow(m_current.content, m_current.request, &m_batchPool, m_current.codec.get()); },
+        [this] {
+            return writeNow(m_current.content, m_current.request, &m_batchPool, m_current.codec.get(), &m_stop);
+        },
         [this] {
             Outcome refused;
             refused.targetPath = m_current.request.targetPath;
@@ -283,9 +334,12 @@ void AsyncDataSaver::runTask()
         });
     outcome.id = m_current.id;
     outcome.covered = m_current.covered;
+    // A stopped write is answered by the save that stopped it.
+    const bool handedOn = !outcome.ok && outcome.failedStage == Stage::Write && m_stop.load() && handOnStopped();
     // Freed here: a snapshot the model no longer shares may be large.
     m_current = Task();
-    post(outcome);
+    if (!handedOn)
+        post(outcome);
     // The text batches were made and freed on the batch threads.
     FreedMemory::giveBack();
 
@@ -301,8 +355,32 @@ void AsyncDataSaver::runTask()
     m_idle.wakeAll();
 }
 
+bool AsyncDataSaver::handOnStopped()
+{
+    QMutexLocker locker(&m_mutex);
+    for (Task &waiting : m_queue) {
+        if (waiting.request.targetPath != m_current.request.targetPath)
+            continue;
+        return LoadLimits::guarded(
+            [&] {
+                QList<quint64> covered = m_current.covered;
+                covered << m_current.id << waiting.covered;
+                waiting.covered = std::move(covered);
+                if (m_current.request.withBackup && !waiting.request.withBackup) {
+                    waiting.request.withBackup = true;
+                    waiting.request.backupFolder = m_current.request.backupFolder;
+                    waiting.request.backupLimit = m_current.request.backupLimit;
+                }
+                return true;
+            },
+            [] { return false; });
+    }
+    return false;
+}
+
 AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const Request &request,
-                                                 WorkerPool *batchPool, const SecretCodec *codec)
+                                                 WorkerPool *batchPool, const SecretCodec *codec,
+                                                 const std::atomic<bool> *stop)
 {
     Outcome outcome;
     outcome.targetPath = request.targetPath;
@@ -316,12 +394,18 @@ AsyncDataSaver::Outcome AsyncDataSaver::writeNow(const ModelData &content, const
     BackupRotation::Saved written;
     written.holdsData = BackupRotation::holdsData(content);
     const bool summing = request.withBackup;
-    const auto produce = [&content, &written, summing, batchPool, codec](QIODevice &device, QString *reason) {
+    const auto summed = [&content, &written, summing, batchPool, codec](QIODevice &device, QString *reason) {
         if (!summing)
             return JsonPersistence::writeContent(content, device, reason, batchPool, codec);
         written.bytes = WrittenBytes();
-        ChecksummingDevice summed(device, written.bytes);
-        return JsonPersistence::writeContent(content, summed, reason, batchPool, codec);
+        ChecksummingDevice checked(device, written.bytes);
+        return JsonPersistence::writeContent(content, checked, reason, batchPool, codec);
+    };
+    const auto produce = [&summed, stop](QIODevice &device, QString *reason) {
+        if (!stop)
+            return summed(device, reason);
+        StoppableDevice stoppable(device, *stop);
+        return summed(stoppable, reason);
     };
     try {
         if (!writeFileAtomically(outcome.savePath, produce, &outcome.error, QIODevice::Text)) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -87,8 +88,11 @@ public:
     // One whole save on the calling thread: the worker's body.
     // The records are turned into text on `batchPool` (null: one of the
     // write's own); the passwords are protected with `codec` (null: left out).
+    // Once `stop` is set, the text is no longer written and the data file
+    // stays as it was.
     static Outcome writeNow(const ModelData &content, const Request &request,
-                            WorkerPool *batchPool = nullptr, const SecretCodec *codec = nullptr);
+                            WorkerPool *batchPool = nullptr, const SecretCodec *codec = nullptr,
+                            const std::atomic<bool> *stop = nullptr);
 
 signals:
     // Emitted on the saver's thread, once per written snapshot.
@@ -102,6 +106,9 @@ private:
         std::shared_ptr<const DataStore> store; // until the snapshot is taken
         ModelData content;
         std::shared_ptr<const SecretCodec> codec; // the model's, taken with the snapshot
+        // In the place of a write that was stopped for it: not stopped itself,
+        // so that a stream of changes still reaches the disk.
+        bool replacesStopped = false;
     };
 
     // Takes the snapshot of the first waiting save and hands it to the
@@ -119,6 +126,9 @@ private:
     void post(const Outcome &outcome);
     // The outcome whose posting found no memory, if any.
     void deliverUnposted();
+    // Hands the requests of the stopped write over to the save of the same
+    // file that waits in its place; false when there is none.
+    bool handOnStopped();
     // Until nothing is written or waiting.
     void drain();
     void runTask();
@@ -128,6 +138,10 @@ private:
     QList<Task> m_queue;   // waiting, without snapshot
     Task m_current;        // the one being written
     bool m_running = false;
+    // The file being written, while a newer save of it may stop the write:
+    // its snapshot is outdated, and the newer one need not wait for it.
+    QString m_stoppablePath;
+    std::atomic<bool> m_stop{false};
     quint64 m_nextId = 1;
     QMutex m_unpostedMutex;
     std::optional<Outcome> m_unposted;

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QElapsedTimer>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -33,6 +34,7 @@ private slots:
     void snapshotIsTakenWhenAsked();
     void burstOfSavesEndsWithNewestSnapshot();
     void waitingSaveTakesItsSnapshotWhenItsTurnComes();
+    void newerSaveStopsTheOutdatedWrite();
     void autoSaveMakesBackupCopy();
     void failedWriteKeepsDataFile();
     void savesNeverWidenRights_data();
@@ -170,6 +172,69 @@ void TestAsyncDataSaver::waitingSaveTakesItsSnapshotWhenItsTurnComes()
     saver.waitForIdle();
     QCOMPARE(readFile(first), asFirstAsked);
     QCOMPARE(readFile(second), JsonPersistence::serialize(store));
+}
+
+void TestAsyncDataSaver::newerSaveStopsTheOutdatedWrite()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("data.json");
+    const QString backups = dir.filePath("backups");
+    DataStore store;
+    for (int i = 0; i < 40000; ++i)
+        addRoom(store, QStringLiteral("Zimmer %1").arg(i));
+    AsyncDataSaver saver;
+    QElapsedTimer timer;
+    timer.start();
+    saver.save(store, plain(target));
+    saver.waitForIdle();
+    const qint64 oneWrite = std::max<qint64>(timer.elapsed(), 10);
+    QSignalSpy spy(&saver, &AsyncDataSaver::saveFinished);
+
+    // An auto-save is being written when the model changes twice: its
+    // snapshot is outdated, so it is stopped, and one write of the newest
+    // snapshot answers all three, backup copy included.
+    const quint64 autoSave = saver.save(store, {target, true, backups, 10});
+    addRoom(store, "Erste Änderung");
+    const quint64 first = saver.save(store, plain(target));
+    addRoom(store, "Zweite Änderung");
+    const quint64 second = saver.save(store, plain(target));
+    saver.waitForIdle();
+    QCOMPARE(spy.size(), 1);
+    const auto outcome = spy.first().first().value<AsyncDataSaver::Outcome>();
+    QVERIFY2(outcome.ok, qPrintable(outcome.error));
+    QCOMPARE(outcome.id, second);
+    QCOMPARE(QSet<quint64>(outcome.covered.cbegin(), outcome.covered.cend()), QSet<quint64>({autoSave, first}));
+    QVERIFY(outcome.backupRequested);
+    QVERIFY2(outcome.backup.ok, qPrintable(outcome.backup.error));
+    QCOMPARE(readFile(target), JsonPersistence::serialize(store));
+    QCOMPARE(readFile(outcome.backup.copyPath), readFile(target));
+    QCOMPARE(QDir(dir.path()).entryList({"data.json.tmp*"}, QDir::Files), QStringList());
+
+    // A write that took a stopped one's place is not stopped in turn: while
+    // changes come faster than a write takes, writes still reach the disk.
+    spy.clear();
+    QSet<quint64> asked;
+    int doneWhileChanging = 0;
+    timer.restart();
+    while (timer.elapsed() < std::max<qint64>(20 * oneWrite, 300)) {
+        addRoom(store, QStringLiteral("Änderung %1").arg(asked.size()));
+        asked.insert(saver.save(store, plain(target)));
+        QTest::qWait(1);
+        doneWhileChanging = int(spy.size());
+    }
+    saver.waitForIdle();
+    QVERIFY2(doneWhileChanging >= 2, qPrintable(QStringLiteral("%1 writes done in %2 ms, one takes %3 ms")
+                                                   .arg(doneWhileChanging).arg(timer.elapsed()).arg(oneWrite)));
+    QSet<quint64> answered;
+    for (const QList<QVariant> &signal : std::as_const(spy)) {
+        const auto done = signal.first().value<AsyncDataSaver::Outcome>();
+        QVERIFY(done.ok);
+        answered.insert(done.id);
+        for (const quint64 covered : done.covered)
+            answered.insert(covered);
+    }
+    QCOMPARE(answered, asked);
+    QCOMPARE(readFile(target), JsonPersistence::serialize(store));
 }
 
 void TestAsyncDataSaver::autoSaveMakesBackupCopy()
