@@ -43,6 +43,8 @@ private slots:
 
 private:
     static QByteArray readFile(const QString &path);
+    // The requests the outcomes answer, each a written one; empty when one failed.
+    static QSet<quint64> writtenAndCovered(const QSignalSpy &spy);
     static void addRoom(DataStore &store, const QString &name);
     static AsyncDataSaver::Request plain(const QString &target)
     {
@@ -63,6 +65,20 @@ QByteArray TestAsyncDataSaver::readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QSet<quint64> TestAsyncDataSaver::writtenAndCovered(const QSignalSpy &spy)
+{
+    QSet<quint64> answered;
+    for (const QList<QVariant> &signal : spy) {
+        const auto outcome = signal.first().value<AsyncDataSaver::Outcome>();
+        if (!outcome.ok)
+            return {};
+        answered.insert(outcome.id);
+        for (const quint64 covered : outcome.covered)
+            answered.insert(covered);
+    }
+    return answered;
 }
 
 void TestAsyncDataSaver::addRoom(DataStore &store, const QString &name)
@@ -136,15 +152,7 @@ void TestAsyncDataSaver::burstOfSavesEndsWithNewestSnapshot()
 
     // Every request is answered once, as written or as replaced by a newer
     // snapshot; waiting snapshots were merged, so fewer writes happened.
-    QSet<quint64> answered;
-    for (const QList<QVariant> &signal : spy) {
-        const auto outcome = signal.first().value<AsyncDataSaver::Outcome>();
-        QVERIFY(outcome.ok);
-        answered.insert(outcome.id);
-        for (quint64 covered : outcome.covered)
-            answered.insert(covered);
-    }
-    QCOMPARE(answered, asked);
+    QCOMPARE(writtenAndCovered(spy), asked);
     QVERIFY(spy.size() < 20);
     QCOMPARE(readFile(target), JsonPersistence::serialize(store));
 }
@@ -225,15 +233,7 @@ void TestAsyncDataSaver::newerSaveStopsTheOutdatedWrite()
     saver.waitForIdle();
     QVERIFY2(doneWhileChanging >= 2, qPrintable(QStringLiteral("%1 writes done in %2 ms, one takes %3 ms")
                                                    .arg(doneWhileChanging).arg(timer.elapsed()).arg(oneWrite)));
-    QSet<quint64> answered;
-    for (const QList<QVariant> &signal : std::as_const(spy)) {
-        const auto done = signal.first().value<AsyncDataSaver::Outcome>();
-        QVERIFY(done.ok);
-        answered.insert(done.id);
-        for (const quint64 covered : done.covered)
-            answered.insert(covered);
-    }
-    QCOMPARE(answered, asked);
+    QCOMPARE(writtenAndCovered(spy), asked);
     QCOMPARE(readFile(target), JsonPersistence::serialize(store));
 }
 
