@@ -159,6 +159,18 @@ quint64 AsyncDataSaver::save(std::shared_ptr<const DataStore> store, const Reque
     return id;
 }
 
+void AsyncDataSaver::takeOver(Task &newer, const Task &older)
+{
+    QList<quint64> covered = older.covered;
+    covered << older.id << newer.covered;
+    newer.covered = std::move(covered);
+    if (older.request.withBackup && !newer.request.withBackup) {
+        newer.request.withBackup = true;
+        newer.request.backupFolder = older.request.backupFolder;
+        newer.request.backupLimit = older.request.backupLimit;
+    }
+}
+
 bool AsyncDataSaver::queueLocked(quint64 id, std::shared_ptr<const DataStore> store, const Request &request)
 {
     Task task;
@@ -170,14 +182,8 @@ bool AsyncDataSaver::queueLocked(quint64 id, std::shared_ptr<const DataStore> st
             continue;
         // The newer request takes the place of the waiting one; a backup
         // copy asked for by either is still made.
-        task.covered = waiting.covered;
-        task.covered << waiting.id;
         task.replacesStopped = waiting.replacesStopped;
-        if (waiting.request.withBackup && !task.request.withBackup) {
-            task.request.withBackup = true;
-            task.request.backupFolder = waiting.request.backupFolder;
-            task.request.backupLimit = waiting.request.backupLimit;
-        }
+        takeOver(task, waiting);
         waiting = std::move(task);
         return true;
     }
@@ -361,19 +367,7 @@ bool AsyncDataSaver::handOnStopped()
     for (Task &waiting : m_queue) {
         if (waiting.request.targetPath != m_current.request.targetPath)
             continue;
-        return LoadLimits::guarded(
-            [&] {
-                QList<quint64> covered = m_current.covered;
-                covered << m_current.id << waiting.covered;
-                waiting.covered = std::move(covered);
-                if (m_current.request.withBackup && !waiting.request.withBackup) {
-                    waiting.request.withBackup = true;
-                    waiting.request.backupFolder = m_current.request.backupFolder;
-                    waiting.request.backupLimit = m_current.request.backupLimit;
-                }
-                return true;
-            },
-            [] { return false; });
+        return LoadLimits::guarded([&] { takeOver(waiting, m_current); return true; }, [] { return false; });
     }
     return false;
 }

@@ -126,6 +126,9 @@ private:
     void post(const Outcome &outcome);
     // The outcome whose posting found no memory, if any.
     void deliverUnposted();
+    // The newer save answers the older one's requests too, and makes the
+    // backup copy the older one was to make. Throws when memory runs out.
+    static void takeOver(Task &newer, const Task &older);
     // Hands the requests of the stopped write over to the save of the same
     // file that waits in its place; false when there is none.
     bool handOnStopped();

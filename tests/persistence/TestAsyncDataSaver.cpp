@@ -46,6 +46,8 @@ private:
     // The requests the outcomes answer, each a written one; empty when one failed.
     static QSet<quint64> writtenAndCovered(const QSignalSpy &spy);
     static void addRoom(DataStore &store, const QString &name);
+    // "Zimmer 0" to "Zimmer <count - 1>": a model whose write takes a while.
+    static void addRooms(DataStore &store, int count);
     static AsyncDataSaver::Request plain(const QString &target)
     {
         AsyncDataSaver::Request request;
@@ -79,6 +81,12 @@ QSet<quint64> TestAsyncDataSaver::writtenAndCovered(const QSignalSpy &spy)
             answered.insert(covered);
     }
     return answered;
+}
+
+void TestAsyncDataSaver::addRooms(DataStore &store, int count)
+{
+    for (int i = 0; i < count; ++i)
+        addRoom(store, QStringLiteral("Zimmer %1").arg(i));
 }
 
 void TestAsyncDataSaver::addRoom(DataStore &store, const QString &name)
@@ -136,8 +144,7 @@ void TestAsyncDataSaver::burstOfSavesEndsWithNewestSnapshot()
     QTemporaryDir dir;
     const QString target = dir.filePath("data.json");
     DataStore store;
-    for (int i = 0; i < 3000; ++i)
-        addRoom(store, QStringLiteral("Zimmer %1").arg(i));
+    addRooms(store, 3000);
 
     AsyncDataSaver saver;
     QSignalSpy spy(&saver, &AsyncDataSaver::saveFinished);
@@ -163,8 +170,7 @@ void TestAsyncDataSaver::waitingSaveTakesItsSnapshotWhenItsTurnComes()
     const QString first = dir.filePath("first.json");
     const QString second = dir.filePath("second.json");
     DataStore store;
-    for (int i = 0; i < 20000; ++i)
-        addRoom(store, QStringLiteral("Zimmer %1").arg(i));
+    addRooms(store, 20000);
     const QByteArray asFirstAsked = JsonPersistence::serialize(store);
 
     AsyncDataSaver saver;
@@ -188,8 +194,7 @@ void TestAsyncDataSaver::newerSaveStopsTheOutdatedWrite()
     const QString target = dir.filePath("data.json");
     const QString backups = dir.filePath("backups");
     DataStore store;
-    for (int i = 0; i < 40000; ++i)
-        addRoom(store, QStringLiteral("Zimmer %1").arg(i));
+    addRooms(store, 40000);
     AsyncDataSaver saver;
     QElapsedTimer timer;
     timer.start();
