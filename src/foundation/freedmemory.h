@@ -7,8 +7,14 @@
 namespace FreedMemory {
 
 // Hands the free pages back on a thread of its own, so that no caller
-// waits for it; a request while one runs is done once that ends. Nothing
-// when no thread can be started: it is only memory.
+// waits for it, at the program's own priority; a request while one runs is
+// done once that ends. Nothing when no thread can be started: it is only
+// memory.
 void giveBack();
+
+// In place of handing the pages back, for a test that watches where and how
+// it is done; nullptr for the allocator again.
+using Trim = void (*)();
+void setTrimForTest(Trim instead);
 
 } // namespace FreedMemory

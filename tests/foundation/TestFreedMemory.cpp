@@ -5,11 +5,16 @@
 #include "support/testmain.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
+#include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // What worker threads freed is resident until it is handed back: the
@@ -21,9 +26,22 @@ class TestFreedMemory : public QObject
 private slots:
     void freedPagesGoBack_data();
     void freedPagesGoBack();
+    void aLoweredThreadsRequestRunsAtTheProgramsPriority();
 };
 
 namespace {
+
+int niceOf(long thread)
+{
+    return getpriority(PRIO_PROCESS, id_t(thread));
+}
+
+int niceHere()
+{
+    return niceOf(syscall(SYS_gettid));
+}
+
+std::atomic<int> s_trimmedAtNice{INT_MIN};
 
 qint64 residentBytes()
 {
@@ -97,6 +115,27 @@ void TestFreedMemory::freedPagesGoBack()
         for (void *block : blocks)
             std::free(block);
     }
+}
+
+// A save's thread gives way to the window; the hand-back it asks for holds
+// the allocator's locks, which the window's thread needs too, so it must not
+// give way with it.
+void TestFreedMemory::aLoweredThreadsRequestRunsAtTheProgramsPriority()
+{
+    const int program = niceOf(getpid());
+    s_trimmedAtNice = INT_MIN;
+    FreedMemory::setTrimForTest([] { s_trimmedAtNice = niceHere(); });
+    const auto restore = qScopeGuard([] { FreedMemory::setTrimForTest(nullptr); });
+    int lowered = INT_MIN;
+    std::thread asker([&lowered, program] {
+        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), std::min(program + 5, 19));
+        lowered = niceHere();
+        FreedMemory::giveBack();
+    });
+    asker.join();
+    QVERIFY2(lowered > program, "the asking thread could not be lowered");
+    QTRY_VERIFY_WITH_TIMEOUT(s_trimmedAtNice != INT_MIN, 5000);
+    QCOMPARE(s_trimmedAtNice.load(), program);
 }
 
 QUELMONT_TEST_GUILESS_MAIN(TestFreedMemory)
