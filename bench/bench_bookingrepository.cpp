@@ -29,7 +29,7 @@ constexpr int Years = 10;
 void reportFigure(const char *what, double ms, double limitMs = 0)
 {
     if (limitMs > 0)
-        std::printf("%-52s %10.3f ms   (limit %g ms) %s\n", what, ms, limitMs, ms < limitMs ? "met" : "NOT MET");
+        std::printf("%-52s %10.3f ms   (limit %g ms) %s\n", what, ms, limitMs, BenchTiming::verdict(ms < limitMs));
     else
         std::printf("%-52s %10.3f ms\n", what, ms);
 }

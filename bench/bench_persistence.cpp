@@ -248,7 +248,7 @@ QUELMONT_BENCH(bench_persistence)
     line("our auto-save with backup:", ourAutoSave);
     const double autoSaveRatio = double(ourAutoSave.peakKiB) / double(modelKiB);
     std::printf("auto-save with backup: backup %s; peak %.2f x the loaded model, limit 1.30: %s\n",
-                backedUp ? "made" : "MISSING", autoSaveRatio, backedUp && autoSaveRatio <= 1.3 ? "met" : "NOT MET");
+                backedUp ? "made" : "MISSING", autoSaveRatio, BenchTiming::verdict(backedUp && autoSaveRatio <= 1.3));
     // "--auto-save-only": no bare steps, to run under an address-space cap.
     if (autoSaveOnly)
         return backedUp ? 0 : 1;

@@ -19,7 +19,20 @@ std::string baseName(const char *path)
     return slash ? slash + 1 : path;
 }
 
+bool s_limitMissed = false;
+
+// What the bench returned, or 1 where it missed a limit and returned 0.
+int outcome(int returned)
+{
+    return returned == 0 && s_limitMissed ? 1 : returned;
+}
+
 } // namespace
+
+void BenchMain::limitMissed()
+{
+    s_limitMissed = true;
+}
 
 bool BenchMain::add(const char *name, Entry entry)
 {
@@ -31,13 +44,13 @@ int main(int argc, char **argv)
 {
     const auto byLink = entries().find(baseName(argv[0]));
     if (byLink != entries().end())
-        return byLink->second(argc, argv);
+        return outcome(byLink->second(argc, argv));
     if (argc > 1) {
         const auto byArgument = entries().find(argv[1]);
         if (byArgument != entries().end()) {
             // The bench sees its own name first and its options after it.
             argv[1] = argv[0];
-            return byArgument->second(argc - 1, argv + 1);
+            return outcome(byArgument->second(argc - 1, argv + 1));
         }
     }
     std::fprintf(stderr, "usage: %s <bench> [options]\nbenches:\n", argv[0]);

@@ -11,6 +11,10 @@ using Entry = int (*)(int argc, char **argv);
 
 bool add(const char *name, Entry entry);
 
+// A limit a bench prints as missed: the program then ends with 1, whatever
+// the bench returns, so that no missed limit passes for a run that went well.
+void limitMissed();
+
 } // namespace BenchMain
 
 #define QUELMONT_BENCH(name)                                                                                           \

@@ -4,6 +4,8 @@
 // runs timed from the user's action to an idle event loop; and the small
 // clocks and the machine's load the benches print beside their figures.
 
+#include "benchmain.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -131,9 +133,12 @@ inline std::unique_ptr<BusyMachine> startRound(bool busy)
     return busy ? std::make_unique<BusyMachine>() : nullptr;
 }
 
-// "met" or "NOT MET", for the verdict each limit prints.
+// "met" or "NOT MET", for the verdict each limit prints; a limit missed
+// is the program's failure.
 inline const char *verdict(bool met)
 {
+    if (!met)
+        BenchMain::limitMissed();
     return met ? "met" : "NOT MET";
 }
 
