@@ -1,10 +1,9 @@
 #include "backup/localfolderprovider.h"
 
-#include "backup/backgroundsync.h"
+#include "foundation/backgroundsync.h"
 #include "backup/backupnames.h"
 #include "backup/chunkedcopy.h"
 #include "foundation/fileerrortext.h"
-#include "foundation/writebehind.h"
 #include "settings/cloudbackupkeys.h"
 
 #include <QCoreApplication>
@@ -50,13 +49,10 @@ CopyResult copyFile(const QString &sourcePath, const QString &destinationPath,
         destination.cancelWriting();
         return CopyResult::SourceNotReadable;
     }
-    // Write-behind: each few megabytes are handed to the disk while the next
-    // are copied, and every few dozen are synced meanwhile, so the save
-    // file's sync at the end has little left to do.
+    // Every few dozen megabytes are synced while the next are copied, so
+    // the save file's sync at the end has little left to do.
     BackgroundSync background(destination.handle());
-    WriteBehind behind;
     const auto copiedSoFar = [&](qint64 done, qint64 total) {
-        behind.written(destination.handle(), done, done == total);
         background.written(done);
         if (progress)
             progress(done, total);

@@ -1,8 +1,8 @@
 #include "persistence/backuprotation.h"
 
 #include "foundation/atomicfile.h"
+#include "foundation/backgroundsync.h"
 #include "foundation/fileerrortext.h"
-#include "foundation/writebehind.h"
 #include "persistence/jsonoutline.h"
 #include "persistence/jsonpersistence.h"
 
@@ -73,8 +73,8 @@ Unnamed copyUnnamed(QFile &source, const WrittenBytes &written, const QString &f
     };
     loff_t from = 0;
     loff_t to = 0;
-    // In pieces of the write-behind's size, the disk started on each.
-    WriteBehind behind;
+    // Synced on the way, so that the closing sync finds little left.
+    BackgroundSync background(out);
     for (;;) {
         const ssize_t copied = ::copy_file_range(source.handle(), &from, out, &to, size_t(WriteBehind::kPiece), 0);
         if (copied < 0) {
@@ -87,9 +87,8 @@ Unnamed copyUnnamed(QFile &source, const WrittenBytes &written, const QString &f
         }
         if (copied == 0)
             break;
-        behind.written(out, to);
+        background.written(to);
     }
-    behind.written(out, to, true);
 
     if (const BackupRotation::ReadBackHook &hook = readBackHook())
         hook(linked);
@@ -108,7 +107,8 @@ Unnamed copyUnnamed(QFile &source, const WrittenBytes &written, const QString &f
             *error = BackupRotation::tr("Backup-Kopie stimmt nicht mit der gespeicherten Datei überein: %1").arg(name);
         return Unnamed::Refused;
     }
-    if (::fsync(out) != 0)
+    // A write-out that failed on the way is told only to the sync that saw it.
+    if (!background.finish() || ::fsync(out) != 0)
         return refuse(errno);
 
     // Never over an existing copy: a copy of the same second gets the

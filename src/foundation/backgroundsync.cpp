@@ -1,4 +1,4 @@
-#include "backup/backgroundsync.h"
+#include "foundation/backgroundsync.h"
 
 #include <cerrno>
 #include <system_error>
@@ -29,8 +29,10 @@ BackgroundSync::~BackgroundSync()
 
 void BackgroundSync::written(qint64 total)
 {
-    if (!m_thread.joinable())
+    if (!m_thread.joinable()) {
+        m_behind.written(m_handle, total);
         return;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_written = total;
     m_wake.notify_one();

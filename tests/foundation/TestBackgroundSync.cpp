@@ -1,9 +1,11 @@
 // The syncs made while a copy is written: one each time a step more has
 // been written, and a failed one reported at the end, since the closing sync
 // of the same file would no longer hear of it. A pipe stands in for a file
-// that cannot be synced.
+// that cannot be synced. Without a thread to be had, nothing is synced on
+// the way and nothing fails: the closing sync, the caller's, then does it all.
 
-#include "backup/backgroundsync.h"
+#include "foundation/backgroundsync.h"
+#include "support/noroomforthreads.h"
 #include "support/testmain.h"
 
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <memory>
 
 #include <unistd.h>
 
@@ -24,18 +27,22 @@ private slots:
         QTest::addColumn<bool>("pipe");
         QTest::addColumn<QList<qint64>>("written");
         QTest::addColumn<bool>("synced");
-        QTest::newRow("file, several steps") << false << QList<qint64>{1000, 2500, 2600, 4000} << true;
-        QTest::newRow("file, nothing written") << false << QList<qint64>{} << true;
+        QTest::addColumn<bool>("noThread");
+        QTest::newRow("file, several steps") << false << QList<qint64>{1000, 2500, 2600, 4000} << true << false;
+        QTest::newRow("file, nothing written") << false << QList<qint64>{} << true << false;
         // Short of a step nothing is synced, so nothing can fail.
-        QTest::newRow("pipe, short of a step") << true << QList<qint64>{400, 999} << true;
-        QTest::newRow("pipe, a step") << true << QList<qint64>{400, 1000} << false;
-        QTest::newRow("pipe, a step and more") << true << QList<qint64>{1500, 3000, 4500} << false;
+        QTest::newRow("pipe, short of a step") << true << QList<qint64>{400, 999} << true << false;
+        QTest::newRow("pipe, a step") << true << QList<qint64>{400, 1000} << false << false;
+        QTest::newRow("pipe, a step and more") << true << QList<qint64>{1500, 3000, 4500} << false << false;
+        QTest::newRow("file, several steps, no thread") << false << QList<qint64>{1000, 2500, 4000} << true << true;
+        QTest::newRow("pipe, a step and more, no thread") << true << QList<qint64>{1500, 3000, 4500} << true << true;
     }
     void syncsEachStepAndReportsAFailure()
     {
         QFETCH(bool, pipe);
         QFETCH(QList<qint64>, written);
         QFETCH(bool, synced);
+        QFETCH(bool, noThread);
         QTemporaryDir work;
         QFile file(work.filePath(QStringLiteral("copy")));
         int ends[2] = {-1, -1};
@@ -45,7 +52,10 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const int handle = pipe ? ends[1] : file.handle();
         {
+            auto cap = noThread ? std::make_unique<NoRoomForThreads>() : nullptr;
+            QVERIFY(!cap || cap->holds());
             BackgroundSync background(handle, 1000);
+            cap.reset();
             for (const qint64 total : written) {
                 if (!pipe)
                     QVERIFY(file.write(QByteArray(int(total - file.size()), 'x')) >= 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/writebehind.h"
+
 #include <QtGlobal>
 
 #include <condition_variable>
@@ -10,6 +12,10 @@
 // time `step` more bytes have been written, a thread of its own syncs the
 // file, so the device's flush overlaps the copy and the sync that ends the
 // copy has little left to do. That closing sync stays the caller's.
+// Without a thread to be had, each few megabytes written are handed to the
+// disk here instead, as they come (WriteBehind). The copying thread never
+// starts the write-out itself while the thread runs: in pieces on its way
+// it cost the copy more processor time than the thread's syncs do.
 class BackgroundSync
 {
 public:
@@ -39,4 +45,5 @@ private:
     bool m_finished = false;
     int m_error = 0;
     std::thread m_thread;
+    WriteBehind m_behind; // without the thread
 };
