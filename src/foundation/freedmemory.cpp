@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
 
 #include <atomic>
 #include <cerrno>
@@ -77,8 +76,7 @@ void FreedMemory::giveBack()
     if (running.exchange(true))
         return; // the running one goes round once more
     QCoreApplication *const app = QCoreApplication::instance();
-    if (app && belowTheProgramsPriority() && QThread::currentThread() != app->thread()
-        && QMetaObject::invokeMethod(app, &startGiving, Qt::QueuedConnection))
+    if (app && belowTheProgramsPriority() && QMetaObject::invokeMethod(app, &startGiving, Qt::QueuedConnection))
         return;
     startGiving();
 }
