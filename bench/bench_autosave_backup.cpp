@@ -44,12 +44,13 @@ double elapsedMs(const std::function<bool()> &work, bool *ok)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Processor time in ms: of this thread (system time included, where the
-// kernel's copy is counted), and of the children that were waited for.
-double threadCpuMs()
+// Processor time in ms: of this process, the copy's helper threads with
+// it (system time included, where the kernel's copy is counted), and of
+// the children that were waited for.
+double processCpuMs()
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
@@ -132,7 +133,7 @@ QUELMONT_BENCH(bench_autosave_backup)
                 // Into a folder of its own, removed outside the clock as
                 // cp's copy is: the copy alone, no pruning.
                 QTemporaryDir folder;
-                const double cpuBefore = threadCpuMs();
+                const double cpuBefore = processCpuMs();
                 backup.push_back(elapsedMs(
                     [&] {
                         const BackupRotation::Result made =
@@ -142,7 +143,7 @@ QUELMONT_BENCH(bench_autosave_backup)
                         return made.ok;
                     },
                     &ok));
-                backupCpu.push_back(threadCpuMs() - cpuBefore);
+                backupCpu.push_back(processCpuMs() - cpuBefore);
             }
             clock = clock.addSecs(1);
             saveAlone.push_back(

@@ -5,6 +5,7 @@
 #include "foundation/fileerrortext.h"
 #include "persistence/jsonoutline.h"
 #include "persistence/jsonpersistence.h"
+#include "persistence/readbehind.h"
 
 #include "model/loadlimits.h"
 #include "foundation/privatefiles.h"
@@ -73,8 +74,10 @@ Unnamed copyUnnamed(QFile &source, const WrittenBytes &written, const QString &f
     };
     loff_t from = 0;
     loff_t to = 0;
-    // Synced on the way, so that the closing sync finds little left.
+    // Synced on the way, so that the closing sync finds little left, and
+    // read back on the way, so that only the last piece is read after it.
     BackgroundSync background(out);
+    ReadBehind readBehind(out);
     for (;;) {
         const ssize_t copied = ::copy_file_range(source.handle(), &from, out, &to, size_t(WriteBehind::kPiece), 0);
         if (copied < 0) {
@@ -88,6 +91,7 @@ Unnamed copyUnnamed(QFile &source, const WrittenBytes &written, const QString &f
         if (copied == 0)
             break;
         background.written(to);
+        readBehind.written(to);
     }
 
     if (const BackupRotation::ReadBackHook &hook = readBackHook())
@@ -95,7 +99,7 @@ Unnamed copyUnnamed(QFile &source, const WrittenBytes &written, const QString &f
     // Read back while the disk still writes; the sync then waits for
     // little more than the last pieces.
     WrittenBytes readBack;
-    const bool read = WrittenBytes::ofFile(linked, &readBack);
+    const bool read = readBehind.finish(&readBack);
     if (!read || readBack != written) {
         // The source changed since its writer wrote it, or the copy reads
         // back otherwise: which of them is told apart only here.

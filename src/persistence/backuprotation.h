@@ -85,8 +85,9 @@ public:
     static Result writeRotatingBackup(const QString &savedFile, const QString &folder, int limit,
                                       const QDateTime &now = QDateTime::currentDateTime());
 
-    // For tests: runs with the copy's path once it is written, before it is
-    // read back, so that a test can change what is read. Empty: none.
+    // For tests: runs with the copy's path once it is written, before its
+    // last piece is read back (a file of one piece: before any of it is),
+    // so that a test can change what is read. Empty: none.
     using ReadBackHook = std::function<void(const QString &copyPath)>;
     static void setBeforeReadBack(ReadBackHook hook);
 

@@ -6,12 +6,14 @@
 #include <QFileDevice>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <zlib.h>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -129,6 +131,41 @@ SumFunction sumFunction()
 const qint64 kSumPieceBytes = 1 << 20;
 const qint64 kMapWindowBytes = 32 * kSumPieceBytes;
 
+#ifdef Q_OS_LINUX
+enum class Mapped { Through, Stopped, Unmappable };
+
+// Hands the bytes of `handle` from `at` to `end` to `take`, mapped a window
+// at a time: windows of bounded size, so a large file takes no address
+// space of its size, which may be short under a cap. By the system's own
+// call: QFile::map keeps a table of its maps whose insert cannot fail
+// cleanly when memory runs out. `at` ends where the mapping stopped.
+Mapped mappedPieces(int handle, qint64 &at, qint64 end, const WrittenBytes::Take &take)
+{
+    while (at < end) {
+        const qint64 window = std::min(end - at, kMapWindowBytes);
+        // Windows start on a page, as the system asks.
+        const qint64 start = at & ~qint64(4095);
+        const size_t length = size_t(window + (at - start));
+        void *mapped = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, handle, off_t(start));
+        if (mapped == MAP_FAILED)
+            return Mapped::Unmappable;
+        struct Unmap {
+            void *address;
+            size_t length;
+            ~Unmap() { ::munmap(address, length); }
+        } unmap{mapped, length};
+        ::madvise(mapped, length, MADV_SEQUENTIAL);
+        const char *data = static_cast<const char *>(mapped) + (at - start);
+        for (qint64 done = 0; done < window; done += kSumPieceBytes) {
+            if (!take(data + done, std::min(kSumPieceBytes, window - done)))
+                return Mapped::Stopped;
+        }
+        at += window;
+    }
+    return Mapped::Through;
+}
+#endif
+
 } // namespace
 
 void WrittenBytes::add(const char *data, qint64 length)
@@ -146,36 +183,11 @@ bool WrittenBytes::readPieces(QFile &file, const Take &take, QString *reason)
             *reason = FileErrorText::of(file);
         return false;
     };
-    // Windows of bounded size: a large file takes no address space of its
-    // size, which may be short under a cap. Mapped by the system's own
-    // call: QFile::map keeps a table of its maps whose insert cannot fail
-    // cleanly when memory runs out.
     const qint64 size = file.size();
     qint64 at = file.pos();
 #ifdef Q_OS_LINUX
-    const int handle = file.handle();
-    while (handle >= 0 && at < size) {
-        const qint64 window = std::min(size - at, kMapWindowBytes);
-        // Windows start on a page, as the system asks.
-        const qint64 start = at & ~qint64(4095);
-        const size_t length = size_t(window + (at - start));
-        void *mapped = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, handle, off_t(start));
-        if (mapped == MAP_FAILED)
-            break;
-        struct Unmap {
-            void *address;
-            size_t length;
-            ~Unmap() { ::munmap(address, length); }
-        } unmap{mapped, length};
-        ::madvise(mapped, length, MADV_SEQUENTIAL);
-        const char *data = static_cast<const char *>(mapped) + (at - start);
-        bool going = true;
-        for (qint64 done = 0; going && done < window; done += kSumPieceBytes)
-            going = take(data + done, std::min(kSumPieceBytes, window - done));
-        if (!going)
-            return false;
-        at += window;
-    }
+    if (file.handle() >= 0 && mappedPieces(file.handle(), at, size, take) == Mapped::Stopped)
+        return false;
 #endif
     // The rest when a window could not be mapped, and what the file may
     // have grown by since it was measured.
@@ -191,6 +203,31 @@ bool WrittenBytes::readPieces(QFile &file, const Take &take, QString *reason)
         if (!take(piece.constData(), got))
             return false;
     }
+}
+
+bool WrittenBytes::addRange(int handle, qint64 from, qint64 to)
+{
+    qint64 at = from;
+    const Take add = [this](const char *data, qint64 length) {
+        this->add(data, length);
+        return true;
+    };
+#ifdef Q_OS_LINUX
+    mappedPieces(handle, at, to, add);
+#endif
+    if (at >= to)
+        return true;
+    QByteArray piece(int(std::min(kSumPieceBytes, to - at)), Qt::Uninitialized);
+    while (at < to) {
+        const ssize_t got = ::pread(handle, piece.data(), size_t(std::min<qint64>(piece.size(), to - at)), off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        add(piece.constData(), got);
+        at += got;
+    }
+    return true;
 }
 
 bool WrittenBytes::ofFile(const QString &path, WrittenBytes *bytes, QString *reason)

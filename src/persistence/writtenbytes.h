@@ -28,6 +28,10 @@ struct WrittenBytes
     // Of a whole file, read in pieces; false with `reason` when it cannot be read.
     static bool ofFile(const QString &path, WrittenBytes *bytes, QString *reason = nullptr);
 
+    // Adds the bytes of the open file `handle` from `from` to `to`; false
+    // when they cannot all be read (then partly added).
+    bool addRange(int handle, qint64 from, qint64 to);
+
     // Hands an open file from its position to `take` in pieces of at most
     // 1 MiB, until its end or until `take` returns false (then false). Mapped
     // a window at a time where the system allows, which spares copying
