@@ -13,6 +13,8 @@
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
+#endif
+#ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
@@ -208,15 +210,18 @@ bool WrittenBytes::readPieces(QFile &file, const Take &take, QString *reason)
 bool WrittenBytes::addRange(int handle, qint64 from, qint64 to)
 {
     qint64 at = from;
-    const Take add = [this](const char *data, qint64 length) {
-        this->add(data, length);
-        return true;
-    };
 #ifdef Q_OS_LINUX
-    mappedPieces(handle, at, to, add);
+    mappedPieces(handle, at, to, [this](const char *data, qint64 length) {
+        add(data, length);
+        return true;
+    });
 #endif
     if (at >= to)
         return true;
+#ifndef Q_OS_UNIX
+    Q_UNUSED(handle);
+    return false;
+#else
     QByteArray piece(int(std::min(kSumPieceBytes, to - at)), Qt::Uninitialized);
     while (at < to) {
         const ssize_t got = ::pread(handle, piece.data(), size_t(std::min<qint64>(piece.size(), to - at)), off_t(at));
@@ -228,6 +233,7 @@ bool WrittenBytes::addRange(int handle, qint64 from, qint64 to)
         at += got;
     }
     return true;
+#endif
 }
 
 bool WrittenBytes::ofFile(const QString &path, WrittenBytes *bytes, QString *reason)
