@@ -79,13 +79,7 @@ bool ReadBehind::finish(WrittenBytes *bytes, QString *reason)
         return false;
     }
     WrittenBytes read = m_bytes;
-    if (!WrittenBytes::readPieces(
-            file,
-            [&read](const char *data, qint64 length) {
-                read.add(data, length);
-                return true;
-            },
-            reason))
+    if (!read.addRest(file, reason))
         return false;
     *bytes = read;
     return true;

@@ -245,16 +245,21 @@ bool WrittenBytes::ofFile(const QString &path, WrittenBytes *bytes, QString *rea
         return false;
     }
     WrittenBytes read;
-    if (!readPieces(
-            file,
-            [&read](const char *data, qint64 length) {
-                read.add(data, length);
-                return true;
-            },
-            reason))
+    if (!read.addRest(file, reason))
         return false;
     *bytes = read;
     return true;
+}
+
+bool WrittenBytes::addRest(QFile &file, QString *reason)
+{
+    return readPieces(
+        file,
+        [this](const char *data, qint64 length) {
+            add(data, length);
+            return true;
+        },
+        reason);
 }
 
 ChecksummingDevice::ChecksummingDevice(QIODevice &target, WrittenBytes &bytes)

@@ -28,6 +28,9 @@ struct WrittenBytes
     // Of a whole file, read in pieces; false with `reason` when it cannot be read.
     static bool ofFile(const QString &path, WrittenBytes *bytes, QString *reason = nullptr);
 
+    // Adds the bytes of an open file from its position to its end; false
+    // with `reason` when they cannot all be read (then partly added).
+    bool addRest(QFile &file, QString *reason = nullptr);
     // Adds the bytes of the open file `handle` from `from` to `to`; false
     // when they cannot all be read (then partly added).
     bool addRange(int handle, qint64 from, qint64 to);
