@@ -19,6 +19,11 @@ int WorkThreads::threadCount()
     return defaultThreadCount();
 }
 
+int WorkThreads::startThreadCount()
+{
+    return std::max(defaultThreadCount(), kStartThreads);
+}
+
 void WorkThreads::forEach(qsizetype count, const std::function<void(qsizetype)> &work, int threads)
 {
     if (count <= 0)

@@ -38,6 +38,14 @@ bool tryStart(std::thread &thread, const Work &work) noexcept
 // The threads forEach runs on unless told otherwise.
 int threadCount();
 
+// Threads for the work a start waits for: the data file's read and its
+// indexes. Never fewer than kStartThreads, so more than the cores of a
+// small machine: the processor is shared out by threads, and with other
+// programs keeping every core busy the start then gets more than one
+// core's share. On a calm machine the extra threads only take turns.
+constexpr int kStartThreads = 8;
+int startThreadCount();
+
 // Runs work(i) for every i in [0, count) on up to `threads` threads, this
 // one among them (0: as many as the global pool would use). Threads that
 // cannot be started leave their share to the others. The first exception

@@ -168,7 +168,9 @@ void DataStore::replaceContent(ModelData &&data)
             [this] { m_d.offers.indexKeys(); },
             [this] { m_d.confirmations.indexKeys(); },
         };
-        WorkThreads::forEach(qsizetype(indexes.size()), [&indexes](qsizetype i) { indexes[std::size_t(i)](); });
+        WorkThreads::forEach(
+            qsizetype(indexes.size()), [&indexes](qsizetype i) { indexes[std::size_t(i)](); },
+            WorkThreads::startThreadCount());
         m_guestRepository->invalidateBirthdayCache();
         resetCaches();
         m_reference->linkRoomsToProperties();

@@ -1200,7 +1200,7 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
     std::atomic<bool> refused{false};
     bool walked = false;
     ModelData content;
-    const int threads = WorkThreads::threadCount();
+    const int threads = WorkThreads::startThreadCount();
     WorkThreads::forEach(threads, [&](qsizetype task) {
         if (task == 0) {
             struct Closing {
@@ -1251,8 +1251,9 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
         outer->add(own->count() - supersededEmpty);
     }
     // The lists are joined side by side too, each on its own.
-    WorkThreads::forEach(qsizetype(readers.size()),
-                         [&](qsizetype r) { readers[std::size_t(r)]->join(content, parts[std::size_t(r)]); });
+    WorkThreads::forEach(
+        qsizetype(readers.size()), [&](qsizetype r) { readers[std::size_t(r)]->join(content, parts[std::size_t(r)]); },
+        WorkThreads::startThreadCount());
     return content;
 }
 
