@@ -420,6 +420,7 @@ void BookingRepository::displaceLocked(int position, const IndexedKeys &keys) co
 void BookingRepository::indexBooking(const Booking &booking)
 {
     QMutexLocker locker(&m_mutex);
+    groupsChangedLocked();
     const int position = int(m_bookings->size()) - 1;
     // An append keeps the highest id current.
     if (!m_highestIdDirty && m_highestIdSize == position) {
@@ -447,6 +448,7 @@ bool BookingRepository::indexesHoldLocked(qsizetype count) const
 void BookingRepository::reindexBooking(int position)
 {
     QMutexLocker locker(&m_mutex);
+    groupsChangedLocked();
     if (!indexesHoldLocked(m_bookings->size()))
         return;
     // The old entries are taken from what the indexes hold, not from the
@@ -465,6 +467,7 @@ void BookingRepository::reindexBooking(int position)
 void BookingRepository::unindexBooking(int position)
 {
     QMutexLocker locker(&m_mutex);
+    groupsChangedLocked();
     if (!indexesHoldLocked(m_bookings->size()))
         return;
     displaceLocked(position, m_indexed[size_t(position)]);
@@ -484,6 +487,7 @@ void BookingRepository::unindexBooking(int position)
 void BookingRepository::invalidateIndexes()
 {
     QMutexLocker locker(&m_mutex);
+    groupsChangedLocked();
     m_roomIndex.clear();
     m_guestIndex.clear();
     m_monthBuckets.clear();
@@ -499,6 +503,7 @@ void BookingRepository::invalidateIndexes()
 void BookingRepository::markIndexesStale()
 {
     QMutexLocker locker(&m_mutex);
+    groupsChangedLocked();
     m_stale = true;
 }
 
@@ -888,12 +893,21 @@ int BookingRepository::mainBookingId(int bookingId) const
     const int groupId = b->group_id;
     if (bookingById(groupId))
         return groupId;
-    int lowest = 0;
-    for (const Booking &other : std::as_const(*m_bookings)) {
-        if (other.group_id == groupId && (lowest == 0 || other.id < lowest))
-            lowest = other.id;
+    QMutexLocker locker(&m_mutex);
+    if (m_groupLowestDirty || m_groupLowestSize != m_bookings->size()) {
+        m_groupLowest.clear();
+        for (const Booking &other : std::as_const(*m_bookings)) {
+            if (other.group_id <= 0)
+                continue;
+            int &lowest = m_groupLowest[other.group_id];
+            if (lowest == 0 || other.id < lowest)
+                lowest = other.id;
+        }
+        m_groupLowestSize = m_bookings->size();
+        m_groupLowestDirty = false;
     }
-    return lowest != 0 ? lowest : bookingId;
+    const auto found = m_groupLowest.constFind(groupId);
+    return found != m_groupLowest.cend() ? *found : bookingId;
 }
 
 QSet<int> BookingRepository::relatedBookingIds(int bookingId) const

@@ -239,4 +239,14 @@ private:
     mutable bool m_highestIdDirty = true;
     mutable qsizetype m_highestIdSize = 0;
     mutable int m_highestId = 0;
+
+    // Each group's lowest booking id, for the groups whose id is no
+    // booking's: a fold asks for the main booking of every document, and a
+    // walk over all bookings for each would grow with their square. Built
+    // on the first such question after any change; it holds the list's
+    // size it was built from, as the indexes do.
+    mutable bool m_groupLowestDirty = true;
+    mutable qsizetype m_groupLowestSize = 0;
+    mutable IndexHash<int> m_groupLowest;
+    void groupsChangedLocked() const { m_groupLowestDirty = true; }
 };

@@ -132,6 +132,7 @@ private slots:
     void removeLastBookingKeepsGroupDates();
     void mainAndRelatedBookings_data();
     void mainAndRelatedBookings();
+    void mainBookingFollowsGroupChanges();
 
     void labels();
 
@@ -870,6 +871,42 @@ void TestBookingRepository::mainAndRelatedBookings()
              QSet<int>(expectedRelated.cbegin(), expectedRelated.cend()));
     QCOMPARE(l.repo.mainBookingId(404), 404);
     QCOMPARE(l.repo.relatedBookingIds(404), QSet<int>{404});
+}
+
+// The group's lowest booking is worked out once and kept: every change of
+// a booking's group, an add or a removal must show in the next answer.
+void TestBookingRepository::mainBookingFollowsGroupChanges()
+{
+    Lists l;
+    for (int id : {12, 10, 11, 13})
+        l.put(stay(id, id, "2025-08-01 15:00", "2025-08-03 11:00"));
+    // No booking has the group's id 5.
+    QVERIFY(l.repo.addBookingToGroup(12, 5, {}));
+    QVERIFY(l.repo.addBookingToGroup(11, 5, {}));
+    QCOMPARE(l.repo.mainBookingId(12), 11);
+
+    QVERIFY(l.repo.addBookingToGroup(10, 5, {}));
+    QCOMPARE(l.repo.mainBookingId(12), 10);
+    QVERIFY(l.repo.removeBookingFromGroup(10));
+    QCOMPARE(l.repo.mainBookingId(12), 11);
+    QCOMPARE(l.repo.mainBookingId(10), 10);
+
+    Booking moved = *l.repo.bookingById(11);
+    moved.group_id = 6;
+    QVERIFY(l.repo.updateBooking(moved));
+    QCOMPARE(l.repo.mainBookingId(12), 12);
+    QCOMPARE(l.repo.mainBookingId(11), 11);
+
+    QVERIFY(l.repo.addBookingToGroup(13, 5, {}));
+    QCOMPARE(l.repo.mainBookingId(13), 12);
+    QVERIFY(l.repo.deleteBooking(12));
+    QCOMPARE(l.repo.mainBookingId(13), 13);
+
+    Booking joined = stay(9, 9, "2025-08-01 15:00", "2025-08-03 11:00");
+    joined.group_id = 5;
+    l.put(joined);
+    QCOMPARE(l.repo.mainBookingId(13), 9);
+    QCOMPARE(l.repo.mainBookingId(9), 9);
 }
 
 // ---- Labels ----------------------------------------------------------------
