@@ -1231,7 +1231,7 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
             refused = true;
             throw;
         }
-    });
+    }, threads);
     if (!walked || refused)
         return std::nullopt;
 
