@@ -42,8 +42,10 @@ int threadCount();
 // indexes. Never fewer than kStartThreads, so more than the cores of a
 // small machine: the processor is shared out by threads, and with other
 // programs keeping every core busy the start then gets more than one
-// core's share. On a calm machine the extra threads only take turns.
-constexpr int kStartThreads = 8;
+// core's share. On a calm machine the extra threads only take turns. Not
+// more: each thread ready to run also makes the window wait longer for
+// its turn (eight held it up to 100 ms on two busy cores, four under 50).
+constexpr int kStartThreads = 4;
 int startThreadCount();
 
 // Runs work(i) for every i in [0, count) on up to `threads` threads, this
