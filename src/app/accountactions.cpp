@@ -1,6 +1,7 @@
 #include "app/accountactions.h"
 
 #include "app/appcontext.h"
+#include "app/firstframewatch.h"
 #include "app/guestwindows.h"
 #include "app/rightcheck.h"
 #include "app/startup.h"
@@ -94,6 +95,8 @@ bool AccountActions::requireLogin()
         FirstAdminDialog::offer(users, m_hooks.window);
     if (Rights::loginRequired(users) && !users.currentUser()) {
         const AppContext::LoginPrompt &prompt = m_context.loginPrompt();
+        // At a start the file is read meanwhile; the sign-in comes up first.
+        const FirstFrameWatch::NextWindow signInFrame(m_hooks.window);
         const bool accepted = prompt ? prompt(users, m_hooks.window) : runLoginDialog(users, m_hooks.window);
         if (!accepted || !users.currentUser())
             return false;

@@ -4,6 +4,7 @@
 
 #include "app/mainwindow.h"
 
+#include "app/firstframewatch.h"
 #include "app/localapihost.h"
 #include "app/projectactions.h"
 #include "app/sidepanels.h"
@@ -11,7 +12,6 @@
 
 #include "api/restapiserver.h"
 #include "session/housefile.h"
-#include "foundation/firstframe.h"
 #include "foundation/numbertext.h"
 #include "model/datastore.h"
 #include "model/guestrepository.h"
@@ -28,37 +28,6 @@
 #include <QTreeView>
 
 namespace {
-
-// The read begun before the window is shown leaves it a core until the
-// turn after its first frame; should the window go undrawn, until it goes.
-class FirstFrameEnd : public QObject
-{
-public:
-    static void watch(QWidget *window)
-    {
-        FirstFrame::awaited();
-        new FirstFrameEnd(window);
-    }
-    ~FirstFrameEnd() override { FirstFrame::drawn(); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            // Fires once this turn's drawing is done.
-            QTimer::singleShot(0, this, [] { FirstFrame::drawn(); });
-        }
-        return false;
-    }
-
-private:
-    explicit FirstFrameEnd(QWidget *window)
-        : QObject(window)
-    {
-        window->installEventFilter(this);
-    }
-};
 
 void warnEmptyDataFile(QWidget *parent)
 {
@@ -112,7 +81,7 @@ void MainWindow::readDataAhead()
     if (!m_dataStore || m_houseFile->isLoading() || m_houseFile->hasRecords() || !m_houseFile->hasContentOnDisk())
         return;
     if (!m_shownOnce)
-        FirstFrameEnd::watch(this);
+        FirstFrameWatch::window(this);
     m_houseFile->readAhead();
 }
 

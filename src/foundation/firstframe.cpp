@@ -4,21 +4,23 @@
 
 namespace {
 
-std::atomic<bool> s_pending{false};
+std::atomic<int> s_awaited{0};
 
 } // namespace
 
 void FirstFrame::awaited()
 {
-    s_pending.store(true, std::memory_order_release);
+    s_awaited.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void FirstFrame::drawn()
 {
-    s_pending.store(false, std::memory_order_release);
+    int awaited = s_awaited.load(std::memory_order_acquire);
+    while (awaited > 0 && !s_awaited.compare_exchange_weak(awaited, awaited - 1, std::memory_order_acq_rel)) {
+    }
 }
 
 bool FirstFrame::pending()
 {
-    return s_pending.load(std::memory_order_acquire);
+    return s_awaited.load(std::memory_order_acquire) > 0;
 }

@@ -6,11 +6,12 @@
 // Outside a start nothing waits.
 namespace FirstFrame {
 
-// Before such work is started.
+// Before such work is started, once for each window awaited.
 void awaited();
-// The frame is out (or will never come): the waiting work takes every core.
+// One awaited frame is out (or will never come); once none is awaited, the
+// waiting work takes every core. More than were awaited count as none.
 void drawn();
-// Between the two.
+// While a frame is awaited.
 bool pending();
 
 } // namespace FirstFrame
