@@ -3,7 +3,13 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -12,19 +18,48 @@ int defaultThreadCount()
     return std::max(1, QThreadPool::globalInstance()->maxThreadCount());
 }
 
-} // namespace
-
-int WorkThreads::threadCount()
+// The processors the calling thread may run on, and a binding of a thread
+// to one of them in turn. Nothing is bound where there is one processor
+// or the system keeps its placement to itself.
+class Processors
 {
-    return defaultThreadCount();
-}
+public:
+    Processors()
+    {
+#ifdef Q_OS_LINUX
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE && m_count < int(m_cpus.size()); ++cpu) {
+            if (CPU_ISSET(cpu, &allowed))
+                m_cpus[std::size_t(m_count++)] = cpu;
+        }
+#endif
+    }
 
-int WorkThreads::startThreadCount()
-{
-    return std::max(defaultThreadCount(), kStartThreads);
-}
+    // Binds the calling thread to the n-th processor, counted round.
+    void bindHere(int n) const
+    {
+#ifdef Q_OS_LINUX
+        if (m_count < 2)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(m_cpus[std::size_t(n % m_count)], &one);
+        // A refusal leaves the thread where the system puts it.
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+#else
+        Q_UNUSED(n);
+#endif
+    }
 
-void WorkThreads::forEach(qsizetype count, const std::function<void(qsizetype)> &work, int threads)
+private:
+    std::array<int, 1024> m_cpus{};
+    int m_count = 0;
+};
+
+void forEachOn(qsizetype count, const std::function<void(qsizetype)> &work, int threads, const Processors *spread)
 {
     if (count <= 0)
         return;
@@ -50,8 +85,15 @@ void WorkThreads::forEach(qsizetype count, const std::function<void(qsizetype)> 
     } catch (...) {
         // No room to keep them: this thread does it all.
     }
-    const auto helperBody = [&drain] { drain(); };
     while (helpers.size() < helpers.capacity() && int(helpers.size()) < wanted - 1) {
+        // Helpers take the processors from the second on: with as many
+        // threads as processors the first is left to this thread.
+        const int place = int(helpers.size()) + 1;
+        const auto helperBody = [&drain, spread, place] {
+            if (spread)
+                spread->bindHere(place);
+            drain();
+        };
         std::thread helper;
         if (!WorkThreads::tryStart(helper, helperBody))
             break;
@@ -62,6 +104,29 @@ void WorkThreads::forEach(qsizetype count, const std::function<void(qsizetype)> 
         helper.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+} // namespace
+
+int WorkThreads::threadCount()
+{
+    return defaultThreadCount();
+}
+
+int WorkThreads::startThreadCount()
+{
+    return std::max(defaultThreadCount(), kStartThreads);
+}
+
+void WorkThreads::forEach(qsizetype count, const std::function<void(qsizetype)> &work, int threads)
+{
+    forEachOn(count, work, threads, nullptr);
+}
+
+void WorkThreads::forEachAtStart(qsizetype count, const std::function<void(qsizetype)> &work)
+{
+    const Processors processors;
+    forEachOn(count, work, startThreadCount(), &processors);
 }
 
 struct WorkerPool::Task {

@@ -168,9 +168,7 @@ void DataStore::replaceContent(ModelData &&data)
             [this] { m_d.offers.indexKeys(); },
             [this] { m_d.confirmations.indexKeys(); },
         };
-        WorkThreads::forEach(
-            qsizetype(indexes.size()), [&indexes](qsizetype i) { indexes[std::size_t(i)](); },
-            WorkThreads::startThreadCount());
+        WorkThreads::forEachAtStart(qsizetype(indexes.size()), [&indexes](qsizetype i) { indexes[std::size_t(i)](); });
         m_guestRepository->invalidateBirthdayCache();
         resetCaches();
         m_reference->linkRoomsToProperties();

@@ -1200,8 +1200,7 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
     std::atomic<bool> refused{false};
     bool walked = false;
     ModelData content;
-    const int threads = WorkThreads::startThreadCount();
-    WorkThreads::forEach(threads, [&](qsizetype task) {
+    WorkThreads::forEachAtStart(WorkThreads::startThreadCount(), [&](qsizetype task) {
         if (task == 0) {
             struct Closing {
                 PieceQueue &pieces;
@@ -1231,7 +1230,7 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
             refused = true;
             throw;
         }
-    }, threads);
+    });
     if (!walked || refused)
         return std::nullopt;
 
@@ -1251,9 +1250,8 @@ std::optional<ModelData> contentOf(const char *text, std::size_t size, Pages pag
         outer->add(own->count() - supersededEmpty);
     }
     // The lists are joined side by side too, each on its own.
-    WorkThreads::forEach(
-        qsizetype(readers.size()), [&](qsizetype r) { readers[std::size_t(r)]->join(content, parts[std::size_t(r)]); },
-        WorkThreads::startThreadCount());
+    WorkThreads::forEachAtStart(qsizetype(readers.size()),
+                                [&](qsizetype r) { readers[std::size_t(r)]->join(content, parts[std::size_t(r)]); });
     return content;
 }
 

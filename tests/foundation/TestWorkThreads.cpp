@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QTest>
 
@@ -7,12 +8,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <sched.h>
 
 // Work handed to other threads and waited for: it is done, and its
 // exception arrives as thrown, also when no thread can be started.
@@ -24,6 +32,7 @@ private slots:
     void forEachDoesEveryItemOnce_data();
     void forEachDoesEveryItemOnce();
     void forEachRethrowsTheFirstExceptionAsThrown();
+    void startWorkIsSpreadOverTheProcessors();
     void poolTasksAreRunByTheirWaiter();
     void poolDropsWhatNoThreadTook();
     void runDeliversWithoutAThread();
@@ -34,15 +43,19 @@ void TestWorkThreads::forEachDoesEveryItemOnce_data()
 {
     QTest::addColumn<int>("threads");
     QTest::addColumn<bool>("noRoom");
-    QTest::newRow("this thread alone") << 1 << false;
-    QTest::newRow("four threads") << 4 << false;
-    QTest::newRow("no thread to be had") << 4 << true;
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("this thread alone") << 1 << false << false;
+    QTest::newRow("four threads") << 4 << false << false;
+    QTest::newRow("no thread to be had") << 4 << true << false;
+    QTest::newRow("at the start") << WorkThreads::startThreadCount() << false << true;
+    QTest::newRow("at the start, no thread to be had") << WorkThreads::startThreadCount() << true << true;
 }
 
 void TestWorkThreads::forEachDoesEveryItemOnce()
 {
     QFETCH(int, threads);
     QFETCH(bool, noRoom);
+    QFETCH(bool, atStart);
     constexpr qsizetype count = 1000;
     std::vector<std::atomic<int>> done(count);
     std::atomic<int> elsewhere{0};
@@ -53,14 +66,15 @@ void TestWorkThreads::forEachDoesEveryItemOnce()
             cap.emplace();
             QVERIFY(cap->holds());
         }
-        WorkThreads::forEach(
-            count,
-            [&](qsizetype i) {
-                ++done[std::size_t(i)];
-                if (std::this_thread::get_id() != here)
-                    ++elsewhere;
-            },
-            threads);
+        const auto work = [&](qsizetype i) {
+            ++done[std::size_t(i)];
+            if (std::this_thread::get_id() != here)
+                ++elsewhere;
+        };
+        if (atStart)
+            WorkThreads::forEachAtStart(count, work);
+        else
+            WorkThreads::forEach(count, work, threads);
     }
     for (qsizetype i = 0; i < count; ++i)
         QCOMPARE(done[std::size_t(i)].load(), 1);
@@ -90,6 +104,80 @@ void TestWorkThreads::forEachRethrowsTheFirstExceptionAsThrown()
     QVERIFY(caught);
     // Every thread had stopped before it came here.
     QCOMPARE(after.load(), 1);
+}
+
+// Each thread the start's work starts is bound to one of the caller's
+// processors in turn, so that all of them are used; the caller is left
+// as it was.
+void TestWorkThreads::startWorkIsSpreadOverTheProcessors()
+{
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    QCOMPARE(pthread_getaffinity_np(pthread_self(), sizeof before, &before), 0);
+    std::vector<int> two;
+    for (int cpu = 0; cpu < CPU_SETSIZE && two.size() < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &before))
+            two.push_back(cpu);
+    }
+    if (two.size() < 2)
+        QSKIP("one processor only: nothing to spread over");
+    cpu_set_t pair;
+    CPU_ZERO(&pair);
+    for (const int cpu : two)
+        CPU_SET(cpu, &pair);
+    QCOMPARE(pthread_setaffinity_np(pthread_self(), sizeof pair, &pair), 0);
+    struct Restore {
+        cpu_set_t mask;
+        ~Restore() { pthread_setaffinity_np(pthread_self(), sizeof mask, &mask); }
+    } restore{before};
+
+    const int threads = WorkThreads::startThreadCount();
+    QVERIFY(threads >= 3);
+    std::mutex mutex;
+    std::map<std::thread::id, std::vector<int>> seen; // each thread's processors
+    std::vector<std::atomic<int>> done(100);
+    WorkThreads::forEachAtStart(qsizetype(done.size()), [&](qsizetype i) {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        pthread_getaffinity_np(pthread_self(), sizeof mine, &mine);
+        std::vector<int> cpus;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &mine))
+                cpus.push_back(cpu);
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            seen[std::this_thread::get_id()] = cpus;
+        }
+        ++done[std::size_t(i)];
+        // Until every thread has come, so that each takes a share.
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (int(seen.size()) == threads)
+                    break;
+            }
+            if (waited.elapsed() > 5000)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    for (const std::atomic<int> &item : done)
+        QCOMPARE(item.load(), 1);
+    QCOMPARE(int(seen.size()), threads);
+    std::set<int> used;
+    for (const auto &[thread, cpus] : seen) {
+        if (thread == std::this_thread::get_id()) {
+            QCOMPARE(cpus, two);
+            continue;
+        }
+        QCOMPARE(int(cpus.size()), 1);
+        QVERIFY(cpus.front() == two[0] || cpus.front() == two[1]);
+        used.insert(cpus.front());
+    }
+    QCOMPARE(int(used.size()), 2);
 }
 
 void TestWorkThreads::poolTasksAreRunByTheirWaiter()
