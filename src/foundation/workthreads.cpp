@@ -54,6 +54,40 @@ public:
 #endif
     }
 
+    // The calling thread bound to the first processor while it lives, and
+    // back on all of them after.
+    class HereOnFirst
+    {
+    public:
+        explicit HereOnFirst(const Processors *processors) : m_processors(processors)
+        {
+#ifdef Q_OS_LINUX
+            if (!m_processors || m_processors->m_count < 2)
+                return;
+            CPU_ZERO(&m_before);
+            m_bound = pthread_getaffinity_np(pthread_self(), sizeof m_before, &m_before) == 0;
+            if (m_bound)
+                m_processors->bindHere(0);
+#endif
+        }
+        ~HereOnFirst()
+        {
+#ifdef Q_OS_LINUX
+            if (m_bound)
+                pthread_setaffinity_np(pthread_self(), sizeof m_before, &m_before);
+#endif
+        }
+        HereOnFirst(const HereOnFirst &) = delete;
+        HereOnFirst &operator=(const HereOnFirst &) = delete;
+
+    private:
+        const Processors *m_processors;
+#ifdef Q_OS_LINUX
+        cpu_set_t m_before;
+        bool m_bound = false;
+#endif
+    };
+
 private:
     std::array<int, 1024> m_cpus{};
     int m_count = 0;
@@ -79,6 +113,9 @@ void forEachOn(qsizetype count, const std::function<void(qsizetype)> &work, int 
                 failure = std::current_exception();
         }
     };
+    // Left where it was, the system kept this thread beside two of the
+    // helpers on two busy cores, one helper alone on the other.
+    const Processors::HereOnFirst here(wanted > 1 ? spread : nullptr);
     std::vector<std::thread> helpers;
     try {
         helpers.reserve(std::size_t(wanted - 1));
@@ -86,8 +123,8 @@ void forEachOn(qsizetype count, const std::function<void(qsizetype)> &work, int 
         // No room to keep them: this thread does it all.
     }
     while (helpers.size() < helpers.capacity() && int(helpers.size()) < wanted - 1) {
-        // Helpers take the processors from the second on: with as many
-        // threads as processors the first is left to this thread.
+        // Helpers take the processors from the second on: the first is
+        // this thread's.
         const int place = int(helpers.size()) + 1;
         const auto helperBody = [&drain, spread, place] {
             if (spread)

@@ -55,11 +55,12 @@ int startThreadCount();
 void forEach(qsizetype count, const std::function<void(qsizetype)> &work, int threads = 0);
 
 // forEach on startThreadCount() threads, for the work a start waits for.
-// Each thread it starts is bound to one of the processors this thread may
-// run on, in turn; this thread stays as it is. Left to the system, the
-// read's threads, started together and held back together while the
-// window drew, stayed on one core of two busy ones for most of a second:
-// the read then had 0.8 of a core instead of its threads' share of both.
+// Its threads are bound to the processors this thread may run on, one
+// each in turn, this thread to the first until the call returns. Left to
+// the system, the read's threads, started together and held back together
+// while the window drew, stayed on one core of two busy ones for most of a
+// second: the read then had 0.8 of a core instead of its threads' share
+// of both.
 void forEachAtStart(qsizetype count, const std::function<void(qsizetype)> &work);
 
 // `work` on a thread of its own, or here, before this returns, when none

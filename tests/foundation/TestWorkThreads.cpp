@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -106,9 +107,9 @@ void TestWorkThreads::forEachRethrowsTheFirstExceptionAsThrown()
     QCOMPARE(after.load(), 1);
 }
 
-// Each thread the start's work starts is bound to one of the caller's
-// processors in turn, so that all of them are used; the caller is left
-// as it was.
+// The start's work is spread over the caller's processors, a thread
+// bound to each in turn and the caller to the first; the caller is on
+// all of them again after.
 void TestWorkThreads::startWorkIsSpreadOverTheProcessors()
 {
     cpu_set_t before;
@@ -167,17 +168,20 @@ void TestWorkThreads::startWorkIsSpreadOverTheProcessors()
     for (const std::atomic<int> &item : done)
         QCOMPARE(item.load(), 1);
     QCOMPARE(int(seen.size()), threads);
-    std::set<int> used;
+    std::multiset<int> used;
     for (const auto &[thread, cpus] : seen) {
-        if (thread == std::this_thread::get_id()) {
-            QCOMPARE(cpus, two);
-            continue;
-        }
         QCOMPARE(int(cpus.size()), 1);
         QVERIFY(cpus.front() == two[0] || cpus.front() == two[1]);
+        if (thread == std::this_thread::get_id())
+            QCOMPARE(cpus.front(), two[0]);
         used.insert(cpus.front());
     }
-    QCOMPARE(int(used.size()), 2);
+    // As even as the count allows.
+    QVERIFY(std::abs(int(used.count(two[0])) - int(used.count(two[1]))) <= 1);
+    cpu_set_t after;
+    CPU_ZERO(&after);
+    QCOMPARE(pthread_getaffinity_np(pthread_self(), sizeof after, &after), 0);
+    QVERIFY(CPU_EQUAL(&after, &pair));
 }
 
 void TestWorkThreads::poolTasksAreRunByTheirWaiter()
