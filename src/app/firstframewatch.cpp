@@ -18,6 +18,14 @@ public:
     ~FrameWait() override { end(); }
 
 protected:
+    // Its window is shown: the frame is being made.
+    void begin()
+    {
+        if (!m_begun && !m_ended) {
+            m_begun = true;
+            FirstFrame::drawingBegun();
+        }
+    }
     // Fires once this turn's drawing is done.
     void endAfterThisTurn()
     {
@@ -30,11 +38,14 @@ protected:
     {
         if (!m_ended) {
             m_ended = true;
+            if (m_begun)
+                FirstFrame::drawingEnded();
             FirstFrame::drawn();
         }
     }
 
 private:
+    bool m_begun = false;
     bool m_ending = false;
     bool m_ended = false;
 };
@@ -51,7 +62,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Show) {
+            begin();
+        } else if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             endAfterThisTurn();
         }
@@ -70,7 +83,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
+            && watched != m_beside.data()) {
+            begin();
+        } else if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             const QWidget *window = static_cast<QWidget *>(watched)->window();
             if (window != m_beside.data()) {
                 QCoreApplication::instance()->removeEventFilter(this);

@@ -5,6 +5,7 @@
 namespace {
 
 std::atomic<int> s_awaited{0};
+std::atomic<int> s_drawing{0};
 
 } // namespace
 
@@ -23,4 +24,21 @@ void FirstFrame::drawn()
 bool FirstFrame::pending()
 {
     return s_awaited.load(std::memory_order_acquire) > 0;
+}
+
+void FirstFrame::drawingBegun()
+{
+    s_drawing.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void FirstFrame::drawingEnded()
+{
+    int drawing = s_drawing.load(std::memory_order_acquire);
+    while (drawing > 0 && !s_drawing.compare_exchange_weak(drawing, drawing - 1, std::memory_order_acq_rel)) {
+    }
+}
+
+bool FirstFrame::beingDrawn()
+{
+    return s_drawing.load(std::memory_order_acquire) > 0;
 }

@@ -14,4 +14,11 @@ void drawn();
 // While a frame is awaited.
 bool pending();
 
+// An awaited window is being shown: its frame is made now, until drawingEnded().
+void drawingBegun();
+void drawingEnded();
+// While such a frame is being made; the work that cannot wait for the
+// frame (the walk of the read) steps aside meanwhile.
+bool beingDrawn();
+
 } // namespace FirstFrame

@@ -25,12 +25,14 @@
 #include <condition_variable>
 #include <deque>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
@@ -704,8 +706,16 @@ private:
 class PieceQueue
 {
 public:
+    static constexpr int kStepAsideMs = 100;
+
     void add(Piece piece)
     {
+        // The walk steps aside while a window of the start makes its frame,
+        // for a while in all: a window shown without a frame never holds it up.
+        while (m_asideMs < kStepAsideMs && FirstFrame::beingDrawn()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++m_asideMs;
+        }
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_pieces.push_back(std::move(piece));
@@ -760,6 +770,7 @@ private:
     std::deque<Piece> m_pieces; // a deque: a piece being read stays where it is while others are added
     std::size_t m_taken = 0;
     bool m_closed = false;
+    int m_asideMs = 0; // the walker's own
 };
 
 // The whole pages within [begin, end) of a mapped file are dropped from

@@ -1,6 +1,8 @@
 // The waits of a start for its windows' first frames: each counts once,
 // the main window's and the sign-in's overlap, and the sign-in's ends at
 // the first frame of a window beside the main one, not of the main one.
+// From a watched window's showing to the end of its wait its frame is
+// being made.
 
 #include "app/firstframewatch.h"
 #include "foundation/firstframe.h"
@@ -20,6 +22,7 @@ private slots:
     void waitsCountOnce();
     void signInEndsAtItsOwnFrame();
     void waitsEndWithoutAFrame();
+    void framesAreMadeFromShowingToTheirEnd();
 };
 
 namespace {
@@ -40,6 +43,8 @@ void TestFirstFrameWatch::cleanup()
 {
     while (FirstFrame::pending())
         FirstFrame::drawn();
+    while (FirstFrame::beingDrawn())
+        FirstFrame::drawingEnded();
 }
 
 void TestFirstFrameWatch::waitsCountOnce()
@@ -86,6 +91,29 @@ void TestFirstFrameWatch::waitsEndWithoutAFrame()
         // The sign-in answered without a window of its own.
         QVERIFY(FirstFrame::pending());
     }
+    QVERIFY(!FirstFrame::pending());
+}
+
+void TestFirstFrameWatch::framesAreMadeFromShowingToTheirEnd()
+{
+    QWidget main;
+    main.resize(200, 100);
+    FirstFrameWatch::window(&main);
+    QVERIFY(!FirstFrame::beingDrawn());
+    {
+        const FirstFrameWatch::NextWindow signIn(&main);
+        main.show();
+        QVERIFY(FirstFrame::beingDrawn());
+        drawn(main);
+        QVERIFY(!FirstFrame::beingDrawn());
+        // The sign-in, shown and gone before it drew: made until its wait ends.
+        QWidget dialog;
+        dialog.resize(120, 80);
+        dialog.show();
+        QVERIFY(FirstFrame::beingDrawn());
+        dialog.hide();
+    }
+    QVERIFY(!FirstFrame::beingDrawn());
     QVERIFY(!FirstFrame::pending());
 }
 

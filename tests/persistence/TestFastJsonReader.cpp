@@ -429,30 +429,42 @@ void TestFastJsonReader::largeFilesReadAsQtReadsThem()
 void TestFastJsonReader::piecesReadWhileAFirstFrameIsAwaited_data()
 {
     QTest::addColumn<int>("frameAfterMs");
-    QTest::newRow("the frame comes during the read") << 1;
-    QTest::newRow("the frame never comes") << -1;
+    QTest::addColumn<bool>("drawing");
+    QTest::newRow("the frame comes during the read") << 1 << false;
+    QTest::newRow("the frame never comes") << -1 << false;
+    QTest::newRow("the frame made during the read") << 1 << true;
+    QTest::newRow("a frame begun that never ends") << -1 << true;
 }
 
 // The threads held back for a window's first frame still read every
-// piece, whether the frame comes while the walk runs or not at all.
+// piece, whether the frame comes while the walk runs or not at all; the
+// walk that steps aside while it is made goes on all the same.
 void TestFastJsonReader::piecesReadWhileAFirstFrameIsAwaited()
 {
     QFETCH(int, frameAfterMs);
+    QFETCH(bool, drawing);
     const QByteArray text = "{\"guests\":[" + manyGuests(12000) + "],\"next_id\":9}";
     const Outcome expected = throughQt(text);
     QVERIFY(expected.ok);
     FirstFrame::awaited();
+    if (drawing)
+        FirstFrame::drawingBegun();
     std::thread frame;
     if (frameAfterMs >= 0) {
-        frame = std::thread([frameAfterMs] {
+        frame = std::thread([frameAfterMs, drawing] {
             std::this_thread::sleep_for(std::chrono::milliseconds(frameAfterMs));
+            if (drawing)
+                FirstFrame::drawingEnded();
             FirstFrame::drawn();
         });
     }
     const std::optional<ModelData> content = FastJsonReader::contentFromText(text);
     if (frame.joinable())
         frame.join();
+    else if (drawing)
+        FirstFrame::drawingEnded();
     FirstFrame::drawn();
+    QVERIFY(!FirstFrame::beingDrawn());
     QVERIFY(content.has_value());
     QCOMPARE(canonical(*content), expected.content);
 }
