@@ -7,6 +7,14 @@ namespace {
 std::atomic<int> s_awaited{0};
 std::atomic<int> s_drawing{0};
 
+// One off the count, which never goes below none.
+void takeOne(std::atomic<int> &count)
+{
+    int now = count.load(std::memory_order_acquire);
+    while (now > 0 && !count.compare_exchange_weak(now, now - 1, std::memory_order_acq_rel)) {
+    }
+}
+
 } // namespace
 
 void FirstFrame::awaited()
@@ -16,9 +24,7 @@ void FirstFrame::awaited()
 
 void FirstFrame::drawn()
 {
-    int awaited = s_awaited.load(std::memory_order_acquire);
-    while (awaited > 0 && !s_awaited.compare_exchange_weak(awaited, awaited - 1, std::memory_order_acq_rel)) {
-    }
+    takeOne(s_awaited);
 }
 
 bool FirstFrame::pending()
@@ -33,9 +39,7 @@ void FirstFrame::drawingBegun()
 
 void FirstFrame::drawingEnded()
 {
-    int drawing = s_drawing.load(std::memory_order_acquire);
-    while (drawing > 0 && !s_drawing.compare_exchange_weak(drawing, drawing - 1, std::memory_order_acq_rel)) {
-    }
+    takeOne(s_drawing);
 }
 
 bool FirstFrame::beingDrawn()
