@@ -33,6 +33,7 @@ private slots:
     void forEachDoesEveryItemOnce_data();
     void forEachDoesEveryItemOnce();
     void forEachRethrowsTheFirstExceptionAsThrown();
+    void startWorkIsSpreadOverTheProcessors_data();
     void startWorkIsSpreadOverTheProcessors();
     void poolTasksAreRunByTheirWaiter();
     void poolDropsWhatNoThreadTook();
@@ -107,24 +108,32 @@ void TestWorkThreads::forEachRethrowsTheFirstExceptionAsThrown()
     QCOMPARE(after.load(), 1);
 }
 
+void TestWorkThreads::startWorkIsSpreadOverTheProcessors_data()
+{
+    QTest::addColumn<int>("processors");
+    QTest::newRow("over two processors") << 2;
+    QTest::newRow("on one processor") << 1;
+}
+
 // The start's work is spread over the caller's processors, a thread
 // bound to each in turn and the caller to the first; the caller is on
-// all of them again after.
+// all of them again after. On one processor every thread stays on it.
 void TestWorkThreads::startWorkIsSpreadOverTheProcessors()
 {
+    QFETCH(int, processors);
     cpu_set_t before;
     CPU_ZERO(&before);
     QCOMPARE(pthread_getaffinity_np(pthread_self(), sizeof before, &before), 0);
-    std::vector<int> two;
-    for (int cpu = 0; cpu < CPU_SETSIZE && two.size() < 2; ++cpu) {
+    std::vector<int> chosen;
+    for (int cpu = 0; cpu < CPU_SETSIZE && int(chosen.size()) < processors; ++cpu) {
         if (CPU_ISSET(cpu, &before))
-            two.push_back(cpu);
+            chosen.push_back(cpu);
     }
-    if (two.size() < 2)
-        QSKIP("one processor only: nothing to spread over");
+    if (int(chosen.size()) < processors)
+        QSKIP("this machine has fewer processors than the row spreads over");
     cpu_set_t pair;
     CPU_ZERO(&pair);
-    for (const int cpu : two)
+    for (const int cpu : chosen)
         CPU_SET(cpu, &pair);
     QCOMPARE(pthread_setaffinity_np(pthread_self(), sizeof pair, &pair), 0);
     struct Restore {
@@ -171,13 +180,13 @@ void TestWorkThreads::startWorkIsSpreadOverTheProcessors()
     std::multiset<int> used;
     for (const auto &[thread, cpus] : seen) {
         QCOMPARE(int(cpus.size()), 1);
-        QVERIFY(cpus.front() == two[0] || cpus.front() == two[1]);
+        QVERIFY(std::find(chosen.cbegin(), chosen.cend(), cpus.front()) != chosen.cend());
         if (thread == std::this_thread::get_id())
-            QCOMPARE(cpus.front(), two[0]);
+            QCOMPARE(cpus.front(), chosen.front());
         used.insert(cpus.front());
     }
     // As even as the count allows.
-    QVERIFY(std::abs(int(used.count(two[0])) - int(used.count(two[1]))) <= 1);
+    QVERIFY(std::abs(int(used.count(chosen.front())) - int(used.count(chosen.back()))) <= 1);
     cpu_set_t after;
     CPU_ZERO(&after);
     QCOMPARE(pthread_getaffinity_np(pthread_self(), sizeof after, &after), 0);
